@@ -1,0 +1,34 @@
+#pragma once
+// One run of the tool, from the argument text to the exit status.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "gems/random_source.h"
+#include "platform/output_buffer.h"
+#include "platform/platform.h"
+#include "report/console.h"
+
+namespace kestrivo {
+
+// The machine a run talks to. main() wires the real one; the tests wire fakes.
+struct Platform {
+  Clock& clock;
+  Terminal& terminal;
+  OutputBuffer& output;  // standard output, buffered
+  ScreenDevice& screen;  // used when the console is in Screen mode
+  ByteSink& errors;      // standard error, for a failed write
+};
+
+// The process's arguments after its name, joined with one blank between each two.
+std::string joinArguments(std::span<const char* const> arguments);
+
+// Seeds, clears the screen, reads the count and ends with the report, the usage text or
+// the error report. Returns the exit status: 0, or 1 after a failed write.
+int runTool(std::string_view argumentText, Platform& platform);
+
+// The loop over the gems and the closing total line; count is at least 1 and below 2^24.
+void runGems(float count, RandomSource& random, Console& console);
+
+}  // namespace kestrivo

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+namespace kestrivo {
+
+// The gem being rolled: a name from the gem tables and a value in gold pieces.
+struct Gem {
+  std::string_view name;
+  float value = 0.0f;
+
+  friend bool operator==(const Gem&, const Gem&) = default;
+};
+
+}  // namespace kestrivo

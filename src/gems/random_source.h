@@ -1,0 +1,56 @@
+#pragma once
+// The run's one pseudo-random generator: a linear congruential generator on 24 bits.
+
+#include <cmath>
+#include <concepts>
+#include <cstdint>
+
+namespace kestrivo {
+
+class RandomSource {
+ public:
+  static constexpr std::uint32_t unseededState = 327680;
+
+  constexpr RandomSource() = default;
+  constexpr explicit RandomSource(std::uint32_t state) : state_(state & stateMask) {}
+
+  // Seeds from the time of day in seconds since midnight; draws nothing.
+  void seed(float secondsSinceMidnight);
+
+  // Advances the state and returns it as a fraction in [0, 1), in steps of 2^-24.
+  constexpr float draw() {
+    state_ = (state_ * multiplier + increment) & stateMask;
+    return static_cast<float>(state_) * 0x1p-24f;
+  }
+
+  constexpr std::uint32_t state() const { return state_; }
+
+ private:
+  static constexpr std::uint32_t multiplier = 0xFD43FD;
+  static constexpr std::uint32_t increment = 0xC39EC3;
+  static constexpr std::uint32_t stateMask = 0xFFFFFF;
+
+  std::uint32_t state_ = unseededState;
+};
+
+// (((60 h + m) 60 + s) 100 + hundredths) / 100, rounded to single precision.
+float secondsSinceMidnight(int hours, int minutes, int seconds, int hundredths);
+
+// The seed word of a time of day: the top 16-bit word of the negated time, widened to a
+// double, XOR the word below it.
+std::uint16_t seedWord(float secondsSinceMidnight);
+
+// Anything that hands out draws like RandomSource; the tests script their own.
+template <typename Source>
+concept DrawSource = requires(Source& source) {
+  { source.draw() } -> std::same_as<float>;
+};
+
+// A whole number from 1 to sides: floor(u * sides + 1), exact in double precision.
+template <DrawSource Source>
+int rollDie(Source& source, int sides) {
+  const double u = source.draw();
+  return static_cast<int>(u * sides + 1.0);
+}
+
+}  // namespace kestrivo

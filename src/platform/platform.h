@@ -1,0 +1,87 @@
+#pragma once
+// The small interfaces through which the tool reaches its machine. The layers above
+// include only this header; the one real implementation lives in posix_platform.cpp,
+// and the tests hand in in-memory fakes.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kestrivo {
+
+// The wall-clock time of day, local time, to the hundredth of a second.
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Read once per run, at its start.
+  virtual TimeOfDay timeOfDay() = 0;
+};
+
+// A write to standard output that did not hand over every byte. `errorNumber` is the
+// errno of the failed call.
+class WriteError : public std::runtime_error {
+ public:
+  explicit WriteError(int errorNumber);
+  int errorNumber() const noexcept { return errorNumber_; }
+  // True when the reader of a pipe has gone away: the run just stops, quietly.
+  bool readerGone() const noexcept;
+
+ private:
+  int errorNumber_;
+};
+
+// Standard output as a byte stream. write() hands over every byte or throws WriteError.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void write(std::string_view bytes) = 0;
+};
+
+struct ScreenSize {
+  int rows = 25;
+  int columns = 80;
+};
+
+// What the tool asks of the terminal, once, at start; and the key press after an error.
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  virtual bool standardInputIsTerminal() = 0;
+  virtual bool standardOutputIsTerminal() = 0;
+  // False when TERM is unset or "dumb": such a terminal gets plain lines, no control sequences.
+  virtual bool takesControlSequences() = 0;
+  // The size of the terminal on standard output; 25 rows of 80 columns when it cannot be had.
+  virtual ScreenSize screenSize() = 0;
+  // With standard output redirected: blank the process's controlling terminal, if it has
+  // one that takes control sequences; otherwise do nothing.
+  virtual void clearControllingTerminal() = 0;
+  // After a short pause, discard typed-ahead keys and wait for one key press, not echoed.
+  // The terminal's input modes are restored afterwards, also when a signal ends the wait.
+  virtual void waitForKey() = 0;
+};
+
+// A grid of character cells, rows and columns counted from 1, of which every row but the
+// last is the print area. This is all the console needs of a screen; positions handed in
+// are always inside the grid.
+class ScreenDevice {
+ public:
+  virtual ~ScreenDevice() = default;
+  // Blank every cell, the bottom row included, and let only the print area scroll.
+  virtual void clear() = 0;
+  // Put printable ASCII text into the cells of one row, from `column` on; it fits the row.
+  virtual void put(int row, int column, std::string_view text) = 0;
+  // Scroll the print area up by one row; its last row becomes blank, the bottom row stays.
+  virtual void scrollPrintArea() = 0;
+  // End of the run: the whole screen scrolls again, and the visible cursor is placed at
+  // (row, column); with row 0 it stays wherever the last text written left it.
+  virtual void finish(int row, int column) = 0;
+};
+
+}  // namespace kestrivo

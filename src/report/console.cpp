@@ -1,0 +1,84 @@
+#include "report/console.h"
+
+namespace kestrivo {
+
+ConsoleMode chooseConsoleMode(Terminal& terminal) {
+  return terminal.standardOutputIsTerminal() && terminal.takesControlSequences()
+             ? ConsoleMode::Screen
+             : ConsoleMode::Stream;
+}
+
+Console::Console(ConsoleMode mode, ScreenSize size, OutputBuffer& output, ScreenDevice& screen,
+                 Terminal& terminal)
+    : mode_(mode), size_(size), output_(output), screen_(screen), terminal_(terminal) {}
+
+void Console::clearScreen() {
+  if (mode_ == ConsoleMode::Stream) {
+    // A captured report holds no trace of the clear; the terminal, if any, is still cleared.
+    terminal_.clearControllingTerminal();
+    return;
+  }
+  screen_.clear();
+  row_ = 1;
+  column_ = 1;
+  cursorFollowsRaw_ = false;
+}
+
+void Console::writeText(std::string_view text) {
+  if (mode_ == ConsoleMode::Stream) {
+    output_.append(text);
+    return;
+  }
+  writeScreenText(text);
+}
+
+void Console::endLine() {
+  if (mode_ == ConsoleMode::Stream) {
+    output_.append("\r\n");
+    return;
+  }
+  screenLineEnd();
+}
+
+void Console::writeRaw(std::string_view bytes) {
+  output_.append(bytes);
+  cursorFollowsRaw_ = mode_ == ConsoleMode::Screen;
+}
+
+void Console::flush() { output_.flush(); }
+
+void Console::finish() {
+  if (mode_ == ConsoleMode::Screen) {
+    if (cursorFollowsRaw_) {
+      screen_.finish(0, 0);
+    } else {
+      // Past the last column the visible cursor stays on the last column.
+      screen_.finish(row_, column_ <= size_.columns ? column_ : size_.columns);
+    }
+  }
+  output_.flush();
+}
+
+void Console::writeScreenText(std::string_view text) {
+  while (!text.empty()) {
+    // A character never lands beyond the last column: it continues on the next row.
+    if (column_ > size_.columns) screenLineEnd();
+    const auto room = static_cast<std::size_t>(size_.columns - column_ + 1);
+    const std::string_view piece = text.substr(0, room);
+    screen_.put(row_, column_, piece);
+    column_ += static_cast<int>(piece.size());
+    text.remove_prefix(piece.size());
+  }
+}
+
+void Console::screenLineEnd() {
+  column_ = 1;
+  const int lastPrintRow = size_.rows - 1;
+  if (row_ < lastPrintRow) {
+    ++row_;
+  } else {
+    screen_.scrollPrintArea();
+  }
+}
+
+}  // namespace kestrivo

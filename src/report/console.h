@@ -1,0 +1,59 @@
+#pragma once
+// Everything the tool shows goes through the Console. In Screen mode it keeps its own
+// cursor on a grid of cells and scrolls only the print area (every row but the last);
+// in Stream mode it writes the same text as bytes, each line ended by CR LF.
+
+#include <string_view>
+
+#include "platform/output_buffer.h"
+#include "platform/platform.h"
+
+namespace kestrivo {
+
+enum class ConsoleMode { Screen, Stream };
+
+// Screen only when standard output is a terminal that takes control sequences.
+ConsoleMode chooseConsoleMode(Terminal& terminal);
+
+class Console {
+ public:
+  Console(ConsoleMode mode, ScreenSize size, OutputBuffer& output, ScreenDevice& screen,
+          Terminal& terminal);
+
+  ConsoleMode mode() const { return mode_; }
+
+  void clearScreen();
+  void writeText(std::string_view text);
+  void endLine();
+  void writeLine(std::string_view text) {
+    writeText(text);
+    endLine();
+  }
+
+  // Bytes straight to standard output, past the screen model: the error report and its
+  // key prompt. Afterwards the visible cursor is wherever those bytes left it.
+  void writeRaw(std::string_view bytes);
+
+  // Hands every buffered byte to standard output (before waiting for a key, say).
+  void flush();
+
+  // End of the run: the terminal is left as a shell expects it and every byte is written.
+  void finish();
+
+ private:
+  void writeScreenText(std::string_view text);
+  void screenLineEnd();
+
+  ConsoleMode mode_;
+  ScreenSize size_;
+  OutputBuffer& output_;
+  ScreenDevice& screen_;
+  Terminal& terminal_;
+  // Screen mode: the cursor, inside the print area; column size_.columns + 1 means the
+  // last cell of the row has been written.
+  int row_ = 1;
+  int column_ = 1;
+  bool cursorFollowsRaw_ = false;
+};
+
+}  // namespace kestrivo
