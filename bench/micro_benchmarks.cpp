@@ -1,0 +1,184 @@
+// Micro-benchmarks of what one report line costs: rolling a gem, filling the numeric field,
+// reading the count, and the whole loop into a discarding sink in both console modes.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "driver/count_parser.h"
+#include "driver/run.h"
+#include "gems/gem_tables.h"
+#include "gems/random_source.h"
+#include "gems/value_variation.h"
+#include "platform/ansi_screen.h"
+#include "platform/output_buffer.h"
+#include "report/console.h"
+#include "report/picture.h"
+
+namespace kestrivo {
+namespace {
+
+// 12:34:56.78, the time of day the tests freeze too; any seed would do.
+RandomSource seededSource() {
+  RandomSource random;
+  random.seed(secondsSinceMidnight(12, 34, 56, 78));
+  return random;
+}
+
+// ---- one gem ---------------------------------------------------------------------------
+
+void oneGem(benchmark::State& state) {
+  RandomSource random = seededSource();
+  for (auto _ : state) {
+    Gem gem = selectGem(random);
+    varyGemValue(gem, random);
+    benchmark::DoNotOptimize(gem);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(oneGem);
+
+// ---- the numeric field -----------------------------------------------------------------
+
+constexpr std::size_t sampleSize = 4096;
+// The longest run that completes; its totals pass through all three forms of the field.
+constexpr std::size_t longestRun = 16777215;
+
+// Gem values as a run produces them: mostly the normal form, a few overflow after doublings.
+const std::vector<float>& gemValues() {
+  static const std::vector<float> values = [] {
+    RandomSource random = seededSource();
+    std::vector<float> v;
+    for (std::size_t i = 0; i < sampleSize; ++i) {
+      Gem gem = selectGem(random);
+      varyGemValue(gem, random);
+      v.push_back(gem.value);
+    }
+    return v;
+  }();
+  return values;
+}
+
+// Running totals sampled evenly over the longest run: they grow from the normal form
+// through the short overflow into the exponential form.
+const std::vector<float>& runningTotals() {
+  static const std::vector<float> values = [] {
+    RandomSource random = seededSource();
+    std::vector<float> v;
+    float total = 0.0f;
+    for (std::size_t i = 1; i <= longestRun; ++i) {
+      Gem gem = selectGem(random);
+      varyGemValue(gem, random);
+      total += gem.value;
+      if (i % (longestRun / sampleSize) == 0 && v.size() < sampleSize) v.push_back(total);
+    }
+    return v;
+  }();
+  return values;
+}
+
+// Gem values and running totals alternating, as a report line and its running total would.
+const std::vector<float>& mixedValues() {
+  static const std::vector<float> values = [] {
+    std::vector<float> v;
+    for (std::size_t i = 0; i < sampleSize; ++i) {
+      v.push_back(gemValues()[i]);
+      v.push_back(runningTotals()[i]);
+    }
+    return v;
+  }();
+  return values;
+}
+
+void formatField(benchmark::State& state, const std::vector<float>& (*values)()) {
+  const std::vector<float>& sample = values();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (float value : sample) {
+      FieldText field = formatNumericField(value, ReportField);
+      bytes += field.size();
+      benchmark::DoNotOptimize(field);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sample.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK_CAPTURE(formatField, gemValues, gemValues);
+BENCHMARK_CAPTURE(formatField, runningTotals, runningTotals);
+BENCHMARK_CAPTURE(formatField, mixed, mixedValues);
+
+// One value of each form, to see what each path costs on its own.
+void formatFieldForm(benchmark::State& state, float value) {
+  for (auto _ : state) {
+    FieldText field = formatNumericField(value, ReportField);
+    benchmark::DoNotOptimize(field);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(formatFieldForm, normal, 12345.675f);
+BENCHMARK_CAPTURE(formatFieldForm, shortOverflow, 2560000.0f);
+BENCHMARK_CAPTURE(formatFieldForm, exponential, 1234567936.0f);
+
+// ---- reading the count -----------------------------------------------------------------
+
+constexpr std::array<std::string_view, 12> countTexts = {
+    "16777215", "10",     "5.7",     "1E1",   "&HFFFF", "&O12",
+    "1 2",      "40000&", "5,000",   "1E39",  "",       "  0.99999998",
+};
+
+void readCount(benchmark::State& state) {
+  for (auto _ : state) {
+    for (std::string_view text : countTexts) {
+      CountResult count = parseCount(text);
+      benchmark::DoNotOptimize(count);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(countTexts.size()));
+}
+BENCHMARK(readCount);
+
+// ---- the whole loop --------------------------------------------------------------------
+
+// Counts the bytes and drops them, so the loop's own cost shows without any system call.
+class DiscardingSink final : public ByteSink {
+ public:
+  void write(std::string_view bytes) override { written += bytes.size(); }
+  std::size_t written = 0;
+};
+
+class QuietTerminal final : public Terminal {
+ public:
+  bool standardInputIsTerminal() override { return false; }
+  bool standardOutputIsTerminal() override { return false; }
+  bool takesControlSequences() override { return true; }
+  ScreenSize screenSize() override { return {}; }
+  void clearControllingTerminal() override {}
+  void waitForKey() override {}
+};
+
+void wholeLoop(benchmark::State& state, ConsoleMode mode) {
+  const auto count = static_cast<float>(state.range(0));
+  DiscardingSink sink;
+  QuietTerminal terminal;
+  OutputBuffer output(sink);
+  AnsiScreen screen(output, ScreenSize{});
+  for (auto _ : state) {
+    RandomSource random = seededSource();
+    Console console(mode, ScreenSize{}, output, screen, terminal);
+    console.clearScreen();
+    runGems(count, random, console);
+    console.finish();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetBytesProcessed(static_cast<std::int64_t>(sink.written));
+}
+BENCHMARK_CAPTURE(wholeLoop, stream, ConsoleMode::Stream)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeLoop, screen, ConsoleMode::Screen)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kestrivo
+
+BENCHMARK_MAIN();
