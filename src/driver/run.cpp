@@ -17,7 +17,7 @@ constexpr std::array<std::string_view, 8> usageText = {
     "  found in the Forgotten Realms Adventures book by TSR for the AD&D",
     "  Role-Playing game.  A treasure generator may soon follow.  If you",
     "  have any comments or suggestions please let me know.  I can be",
-    "  reached through the issue tracker of the KESTRIVO project, where",
+    "  reached through the issue tracker of this tool's project, where",
     "  every comment, report and suggestion is welcome.",
 };
 

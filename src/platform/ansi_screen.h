@@ -1,7 +1,8 @@
 #pragma once
 // The screen of a terminal that takes ANSI control sequences, drawn through the run's
-// output buffer: a scrolling region for the print area, cursor placement only where the
-// text does not already stand at the cursor.
+// output buffer: a scrolling region for the print area, and cursor movement only where
+// the text does not already stand at the terminal's cursor. A long report costs little
+// more than its text: one CR LF per line.
 
 #include "platform/output_buffer.h"
 #include "platform/platform.h"
@@ -18,8 +19,16 @@ class AnsiScreen final : public ScreenDevice {
   void finish(int row, int column) override;
 
  private:
+  void moveTo(int row, int column);
+  void placeCursor(int row, int column);
+
   OutputBuffer& output_;
   ScreenSize size_;
+  // Where the terminal's cursor stands, as far as is known. Column size_.columns + 1 is
+  // the terminal's pending wrap after the last column: a CR or a placement ends it.
+  bool cursorKnown_ = false;
+  int row_ = 1;
+  int column_ = 1;
 };
 
 }  // namespace kestrivo

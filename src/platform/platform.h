@@ -62,6 +62,9 @@ class Terminal {
   // With standard output redirected: blank the process's controlling terminal, if it has
   // one that takes control sequences; otherwise do nothing.
   virtual void clearControllingTerminal() = 0;
+  // Screen mode is about to draw with a scrolling print area. From now on, a signal that
+  // ends or stops the process first lets the whole screen scroll again.
+  virtual void guardScreen(ScreenSize size) = 0;
   // After a short pause, discard typed-ahead keys and wait for one key press, not echoed.
   // The terminal's input modes are restored afterwards, also when a signal ends the wait.
   virtual void waitForKey() = 0;

@@ -2,6 +2,8 @@
 // The real machine: the C library's clock, the terminal through termios and ioctl, and
 // standard output and standard error as file descriptors.
 
+#include <optional>
+
 #include "platform/platform.h"
 
 namespace kestrivo {
@@ -30,9 +32,18 @@ class PosixTerminal final : public Terminal {
   bool standardInputIsTerminal() override;
   bool standardOutputIsTerminal() override;
   bool takesControlSequences() override;
+  // Asked of the terminal once; later calls give the same size.
   ScreenSize screenSize() override;
   void clearControllingTerminal() override;
+  void guardScreen(ScreenSize size) override;
   void waitForKey() override;
+
+ private:
+  std::optional<ScreenSize> size_;
 };
+
+// The size a terminal reports, as rows and columns (zero when it does not know), made
+// fit for the console: 25 by 80 when unknown, and at least one row besides the bottom one.
+ScreenSize usableScreenSize(int reportedRows, int reportedColumns);
 
 }  // namespace kestrivo

@@ -18,6 +18,7 @@ void Console::clearScreen() {
     terminal_.clearControllingTerminal();
     return;
   }
+  terminal_.guardScreen(size_);
   screen_.clear();
   row_ = 1;
   column_ = 1;

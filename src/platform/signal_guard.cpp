@@ -1,0 +1,109 @@
+#include "platform/signal_guard.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+
+namespace kestrivo {
+namespace {
+
+// Everything the handler touches is prepared in advance: it only reads these.
+// CAN first ends any control sequence a write cut in half; the cursor is saved around
+// the region change because setting or resetting a region moves the cursor home.
+constexpr char scrollWholeScreen[] = "\x18\x1b" "7\x1b[r\x1b" "8";
+char scrollPrintArea[32] = {};
+volatile std::sig_atomic_t scrollPrintAreaSize = 0;
+volatile std::sig_atomic_t regionGuarded = 0;
+
+termios savedModes{};
+termios waitingModes{};
+volatile std::sig_atomic_t inputModesGuarded = 0;
+
+constexpr std::array<int, 4> guardedSignals = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+bool handlersInstalled = false;
+
+void writeAll(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void putTerminalBack() {
+  if (inputModesGuarded) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  if (regionGuarded) writeAll(scrollWholeScreen, sizeof scrollWholeScreen - 1);
+}
+
+void setTerminalUpAgain() {
+  if (regionGuarded) {
+    writeAll(scrollPrintArea, static_cast<std::size_t>(scrollPrintAreaSize));
+  }
+  if (inputModesGuarded) ::tcsetattr(STDIN_FILENO, TCSANOW, &waitingModes);
+}
+
+void installHandler(int signalNumber, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signalNumber, &action, nullptr);
+}
+
+// Takes the default action of the signal now, from inside the handler.
+void takeDefaultAction(int signalNumber) {
+  installHandler(signalNumber, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signalNumber);
+}
+
+void onSignal(int signalNumber) {
+  const int savedErrno = errno;
+  putTerminalBack();
+  takeDefaultAction(signalNumber);
+  // Only a stop comes back here, on resume.
+  installHandler(signalNumber, onSignal);
+  setTerminalUpAgain();
+  errno = savedErrno;
+}
+
+void installHandlers() {
+  if (handlersInstalled) return;
+  handlersInstalled = true;
+  for (const int signalNumber : guardedSignals) {
+    struct sigaction previous {};
+    ::sigaction(signalNumber, nullptr, &previous);
+    // A signal the shell told us to ignore (a background job's SIGINT) stays ignored.
+    if (previous.sa_handler == SIG_IGN) continue;
+    installHandler(signalNumber, onSignal);
+  }
+}
+
+}  // namespace
+
+void guardScrollingRegion(int rows) {
+  const int n = std::snprintf(scrollPrintArea, sizeof scrollPrintArea,
+                              "\x1b" "7\x1b[1;%dr\x1b" "8", rows - 1);
+  scrollPrintAreaSize = n > 0 ? n : 0;
+  regionGuarded = 1;
+  installHandlers();
+}
+
+void guardInputModes(const termios& saved, const termios& waiting) {
+  savedModes = saved;
+  waitingModes = waiting;
+  inputModesGuarded = 1;
+  installHandlers();
+}
+
+void releaseInputModes() { inputModesGuarded = 0; }
+
+}  // namespace kestrivo

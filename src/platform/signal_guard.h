@@ -1,0 +1,21 @@
+#pragma once
+// What a signal handler must put right on the terminal before the process stops or ends:
+// the input modes changed for the key prompt, and the scrolling print area of Screen mode.
+// Exit handlers do not run when a signal ends a process, so the handler does it itself,
+// with async-signal-safe calls only, and then takes the signal's default action.
+
+#include <termios.h>
+
+namespace kestrivo {
+
+// From now on SIGINT, SIGTERM and SIGHUP let the whole screen scroll again before they
+// end the process; SIGTSTP does so before the stop, and the print area is set up again on
+// resume. `rows` is the height of the screen whose print area is every row but the last.
+void guardScrollingRegion(int rows);
+
+// While the key prompt waits: a signal restores `saved` on standard input first; on a
+// resume after a stop, `waiting` is set up again.
+void guardInputModes(const termios& saved, const termios& waiting);
+void releaseInputModes();
+
+}  // namespace kestrivo
