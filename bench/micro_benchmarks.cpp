@@ -156,6 +156,7 @@ class QuietTerminal final : public Terminal {
   bool takesControlSequences() override { return true; }
   ScreenSize screenSize() override { return {}; }
   void clearControllingTerminal() override {}
+  void guardScreen(ScreenSize) override {}
   void waitForKey() override {}
 };
 
