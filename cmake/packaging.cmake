@@ -1,0 +1,33 @@
+# Installation and the Debian package. `cmake --install` and cpack share these rules:
+# the tool goes to bin/, its manual page to share/man/man1/.
+include(GNUInstallDirs)
+
+install(TARGETS kestrivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/man/kestrivo.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestrivo)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The extended description of the control file, one paragraph.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Given a count on its command line, kestrivo rolls up that many random gems as\n"
+    "treasure for the AD&D role-playing game, from the gem tables of the Forgotten\n"
+    "Realms Adventures book, and reports each gem's value in gold pieces and its\n"
+    "name, followed by the sum of all values.")
+string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+# The project, not a person; .invalid is a reserved top-level domain, so the address
+# can never reach anyone by mistake.
+set(CPACK_PACKAGE_CONTACT "KESTRIVO developers <maintainers@kestrivo.invalid>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends is whatever dpkg-shlibdeps finds the binary linked against.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+# Debian keeps manual pages gzip'ed; `cmake --install` leaves them plain.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress-man-pages.cmake)
+
+include(CPack)

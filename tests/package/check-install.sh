@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# `cmake --install` into a fresh prefix puts the tool in bin/ and its manual page in
+# share/man/man1/, and the installed tool runs.
+# Usage: check-install.sh <build dir> <scratch dir>
+set -euo pipefail
+build=$1 prefix=$2/prefix
+rm -rf "$2" && mkdir -p "$2"
+
+cmake --install "$build" --prefix "$prefix" >"$2/install.log"
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -x "$prefix/bin/kestrivo" ] || fail "bin/kestrivo missing or not executable"
+[ -f "$prefix/share/man/man1/kestrivo.1" ] || fail "share/man/man1/kestrivo.1 missing"
+head -n 5 "$prefix/share/man/man1/kestrivo.1" | grep -q '^\.TH KESTRIVO 1 ' ||
+  fail "installed manual page has no .TH line for KESTRIVO(1)"
+
+# Exactly these two files: nothing of the tests or the build tree leaks into an install.
+files=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
+[ "$files" = "./bin/kestrivo ./share/man/man1/kestrivo.1 " ] || fail "installed files: $files"
+
+# The installed binary is the tool: without a count it answers with its usage text.
+first=$("$prefix/bin/kestrivo" </dev/null | head -n 1 | tr -d '\r')
+[ "$first" = "Usage:  KESTRIVO n" ] || fail "installed kestrivo printed: $first"
+echo "install tree OK"
