@@ -1,0 +1,228 @@
+#include "report/console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/fake_platform.h"
+
+namespace kestrivo {
+namespace {
+
+using testing::EventLog;
+using testing::FakeScreen;
+using testing::FakeTerminal;
+using testing::RecordingSink;
+
+// A console of either mode wired to fakes; the screen is 25 by 80 unless said otherwise.
+struct Rig {
+  explicit Rig(ConsoleMode mode, ScreenSize size = {}, EventLog* log = nullptr)
+      : sink(log), output(sink), screen(size, log), terminal(log),
+        console(mode, size, output, screen, terminal) {}
+  RecordingSink sink;
+  OutputBuffer output;
+  FakeScreen screen;
+  FakeTerminal terminal;
+  Console console;
+};
+
+std::string numbered(int n) { return "line " + std::to_string(n); }
+
+TEST(ConsoleModeTest, ScreenOnlyForATerminalThatTakesControlSequences) {
+  struct Case {
+    bool outputIsTerminal;
+    bool controlSequences;
+    ConsoleMode expected;
+  };
+  const Case cases[] = {
+      {true, true, ConsoleMode::Screen},
+      {true, false, ConsoleMode::Stream},  // TERM unset or dumb: plain lines
+      {false, true, ConsoleMode::Stream},
+      {false, false, ConsoleMode::Stream},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "terminal " << c.outputIsTerminal << ", sequences "
+                                    << c.controlSequences);
+    FakeTerminal terminal;
+    terminal.outputIsTerminal = c.outputIsTerminal;
+    terminal.controlSequences = c.controlSequences;
+    EXPECT_EQ(chooseConsoleMode(terminal), c.expected);
+  }
+}
+
+TEST(StreamConsoleTest, LinesEndInCrLfAndNeverWrap) {
+  Rig rig(ConsoleMode::Stream, {5, 10});
+  rig.console.clearScreen();
+  rig.console.writeLine("first");
+  rig.console.writeText("a line longer than ten ");
+  rig.console.writeText("columns");
+  rig.console.endLine();
+  rig.console.writeLine("");
+  rig.console.finish();
+  EXPECT_EQ(rig.sink.bytes, "first\r\na line longer than ten columns\r\n\r\n");
+  EXPECT_EQ(rig.screen.clears, 0);
+}
+
+TEST(StreamConsoleTest, ClearLeavesNoTraceInTheOutputButClearsTheTerminal) {
+  Rig rig(ConsoleMode::Stream);
+  rig.console.clearScreen();
+  rig.console.finish();
+  EXPECT_EQ(rig.sink.bytes, "");
+  EXPECT_EQ(rig.terminal.controllingTerminalClears, 1);
+  EXPECT_EQ(rig.terminal.screenGuards, 0);
+}
+
+TEST(StreamConsoleTest, RawBytesKeepTheirPlaceAmongTheLines) {
+  Rig rig(ConsoleMode::Stream);
+  rig.console.writeLine("one");
+  rig.console.writeRaw("\r\nraw");
+  rig.console.writeLine("two");
+  rig.console.finish();
+  EXPECT_EQ(rig.sink.bytes, "one\r\n\r\nrawtwo\r\n");
+}
+
+TEST(StreamConsoleTest, NothingIsWrittenBeforeFlushOrFinish) {
+  Rig rig(ConsoleMode::Stream);
+  rig.console.writeLine("held");
+  EXPECT_TRUE(rig.sink.writeSizes.empty());
+  rig.console.flush();
+  EXPECT_EQ(rig.sink.bytes, "held\r\n");
+}
+
+TEST(ScreenConsoleTest, ClearGuardsTheScreenThenBlanksItAndSendsTheCursorHome) {
+  EventLog log;
+  Rig rig(ConsoleMode::Screen, {}, &log);
+  rig.console.clearScreen();
+  rig.console.writeLine("before");
+  log.clear();
+  rig.console.clearScreen();
+  rig.console.writeLine("after");
+  EXPECT_EQ(log, (EventLog{"guard", "clear", "put"}));
+  EXPECT_EQ(rig.terminal.guardedRows, 25);
+  EXPECT_EQ(rig.screen.row(1), "after");
+  EXPECT_EQ(rig.screen.row(2), "");
+  EXPECT_EQ(rig.terminal.controllingTerminalClears, 0);
+  EXPECT_TRUE(rig.sink.bytes.empty());
+}
+
+// With 25 rows the print area is rows 1 to 24: the line end after the 24th line is the
+// first to scroll, and at the end rows 1 to 23 hold the last 23 lines.
+TEST(ScreenConsoleTest, OnlyThePrintAreaScrollsAndTheCursorEndsBelowTheLastLine) {
+  struct Case {
+    int lines;
+    int firstShown;  // the line on row 1 at the end
+    int shownRows;   // rows holding a line
+    int scrolls;
+    int cursorRow;
+  };
+  const Case cases[] = {
+      {1, 1, 1, 0, 2},    {4, 1, 4, 0, 5},     {8, 1, 8, 0, 9},
+      {23, 1, 23, 0, 24}, {24, 2, 23, 1, 24},  {25, 3, 23, 2, 24},
+      {31, 9, 23, 8, 24}, {100, 78, 23, 77, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.lines << " lines");
+    Rig rig(ConsoleMode::Screen);
+    rig.console.clearScreen();
+    for (int n = 1; n <= c.lines; ++n) {
+      rig.console.writeLine(numbered(n));
+      ASSERT_EQ(rig.screen.row(25), "") << "bottom row written after line " << n;
+    }
+    rig.console.finish();
+    for (int row = 1; row <= 24; ++row) {
+      const int line = c.firstShown + row - 1;
+      EXPECT_EQ(rig.screen.row(row), row <= c.shownRows ? numbered(line) : "") << "row " << row;
+    }
+    EXPECT_EQ(rig.screen.scrolls, c.scrolls);
+    EXPECT_EQ(rig.screen.finishedAt, std::make_pair(c.cursorRow, 1));
+  }
+}
+
+TEST(ScreenConsoleTest, TextWrapsAtTheLastColumnOnlyWhenAnotherCharacterFollows) {
+  const std::string full(80, 'a');
+  struct Case {
+    std::string name;
+    std::vector<std::string> texts;  // written by writeText, "\n" meaning endLine
+    std::vector<std::string> rows;   // rows 1.. at the end
+    std::pair<int, int> cursor;
+  };
+  const Case cases[] = {
+      {"exactly the width, then a line end, takes one row",
+       {full, "\n", "next", "\n"}, {full, "next", ""}, {3, 1}},
+      {"one more than the width puts the last at column 1 of the next row",
+       {full + "b", "\n", "next", "\n"}, {full, "b", "next", ""}, {4, 1}},
+      {"the wrap happens across separate writes too",
+       {full, "b", "\n"}, {full, "b", ""}, {3, 1}},
+      {"without a line end the cursor shows on the last column",
+       {full}, {full, ""}, {1, 80}},
+      {"twice the width and one", {full + full + "c", "\n"}, {full, full, "c", ""}, {4, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(ConsoleMode::Screen);
+    rig.console.clearScreen();
+    for (const std::string& text : c.texts) {
+      if (text == "\n") {
+        rig.console.endLine();
+      } else {
+        rig.console.writeText(text);
+      }
+    }
+    rig.console.finish();
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      EXPECT_EQ(rig.screen.row(static_cast<int>(i) + 1), c.rows[i]) << "row " << i + 1;
+    }
+    EXPECT_EQ(rig.screen.scrolls, 0);
+    EXPECT_EQ(rig.screen.finishedAt, c.cursor);
+  }
+}
+
+TEST(ScreenConsoleTest, AFullLastPrintRowScrollsOnceAndAnOverlongOneTwice) {
+  const std::string full(80, 'z');
+  struct Case {
+    std::string last;
+    int scrolls;
+    std::string row23;
+  };
+  const Case cases[] = {{full, 1, full}, {full + "y", 2, "y"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last.size());
+    Rig rig(ConsoleMode::Screen);
+    rig.console.clearScreen();
+    for (int n = 1; n <= 23; ++n) rig.console.writeLine(numbered(n));
+    rig.console.writeLine(c.last);  // on row 24, the last row of the print area
+    rig.console.finish();
+    EXPECT_EQ(rig.screen.scrolls, c.scrolls);
+    EXPECT_EQ(rig.screen.row(23), c.row23);
+    EXPECT_EQ(rig.screen.row(24), "");
+    EXPECT_EQ(rig.screen.row(25), "");
+    EXPECT_EQ(rig.screen.finishedAt, std::make_pair(24, 1));
+  }
+}
+
+TEST(ScreenConsoleTest, AnotherScreenSizeMovesTheWrapAndTheScroll) {
+  Rig rig(ConsoleMode::Screen, {4, 6});  // print area: rows 1 to 3
+  rig.console.clearScreen();
+  rig.console.writeLine("abcdefgh");  // rows 1 and 2
+  rig.console.writeLine("xyz");       // row 3, then its line end scrolls
+  rig.console.finish();
+  EXPECT_EQ(rig.screen.row(1), "gh");
+  EXPECT_EQ(rig.screen.row(2), "xyz");
+  EXPECT_EQ(rig.screen.row(3), "");
+  EXPECT_EQ(rig.screen.row(4), "");
+  EXPECT_EQ(rig.screen.scrolls, 1);
+  EXPECT_EQ(rig.screen.finishedAt, std::make_pair(3, 1));
+  EXPECT_EQ(rig.terminal.guardedRows, 4);
+}
+
+TEST(ScreenConsoleTest, AfterRawBytesTheVisibleCursorStaysWhereTheyLeftIt) {
+  Rig rig(ConsoleMode::Screen);
+  rig.console.clearScreen();
+  rig.console.writeRaw("\r\nOverflow\r\n");
+  rig.console.finish();
+  EXPECT_EQ(rig.sink.bytes, "\r\nOverflow\r\n");
+  EXPECT_EQ(rig.screen.finishedAt, std::make_pair(0, 0));
+}
+
+}  // namespace
+}  // namespace kestrivo
