@@ -1,0 +1,149 @@
+#include "platform/ansi_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fakes/fake_platform.h"
+#include "fakes/vt_model.h"
+#include "report/console.h"
+
+namespace kestrivo {
+namespace {
+
+using testing::FakeScreen;
+using testing::FakeTerminal;
+using testing::RecordingSink;
+using testing::VtModel;
+
+// A Screen-mode console drawing through AnsiScreen into a recorded byte stream.
+struct AnsiRig {
+  explicit AnsiRig(ScreenSize size)
+      : output(sink), screen(output, size), console(ConsoleMode::Screen, size, output, screen,
+                                                    terminal) {}
+  RecordingSink sink;
+  OutputBuffer output;
+  AnsiScreen screen;
+  FakeTerminal terminal;
+  Console console;
+};
+
+// The same console drawing on the cell grid, as the reference of what the screen shows.
+struct GridRig {
+  explicit GridRig(ScreenSize size)
+      : output(sink), screen(size), console(ConsoleMode::Screen, size, output, screen, terminal) {}
+  RecordingSink sink;
+  OutputBuffer output;
+  FakeScreen screen;
+  FakeTerminal terminal;
+  Console console;
+};
+
+struct Scenario {
+  std::string name;
+  ScreenSize size;
+  std::vector<std::string> lines;
+  std::string unfinished;  // text after the last line end, if any
+};
+
+std::vector<std::string> numberedLines(int count, std::size_t width = 0) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= count; ++n) {
+    std::string line = "gem " + std::to_string(n);
+    if (width > 0) line.resize(width, static_cast<char>('a' + n % 26));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+template <typename Rig>
+void draw(Rig& rig, const Scenario& scenario) {
+  rig.console.clearScreen();
+  for (const std::string& line : scenario.lines) rig.console.writeLine(line);
+  rig.console.writeText(scenario.unfinished);
+  rig.console.finish();
+}
+
+// What the terminal shows must be exactly what the cell grid holds, cursor included, for
+// reports that stay put, scroll, fill rows exactly or wrap past the last column.
+TEST(AnsiScreenTest, TheTerminalShowsWhatTheGridHolds) {
+  const ScreenSize standard{25, 80};
+  std::vector<std::string> mixed = numberedLines(30);
+  mixed[3] = std::string(80, 'x');
+  mixed[22] = std::string(81, 'y');
+  mixed[23] = std::string(160, 'z');
+  const Scenario scenarios[] = {
+      {"a 3-gem report", standard, numberedLines(4), ""},
+      {"23 lines, no scroll", standard, numberedLines(23), ""},
+      {"24 lines, one scroll", standard, numberedLines(24), ""},
+      {"31 lines", standard, numberedLines(31), ""},
+      {"every line the full width", standard, numberedLines(30, 80), ""},
+      {"every line one past the width", standard, numberedLines(30, 81), ""},
+      {"mixed widths around the scroll", standard, mixed, ""},
+      {"text left on the last column", standard, numberedLines(2), std::string(80, 'q')},
+      {"a small screen", {4, 6}, {"abcdefgh", "xyz", "123456", "7"}, "ab"},
+      {"two rows", {2, 5}, {"one", "twothree"}, ""},
+  };
+  for (const Scenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    GridRig grid(scenario.size);
+    draw(grid, scenario);
+    AnsiRig ansi(scenario.size);
+    draw(ansi, scenario);
+    VtModel terminal(scenario.size.rows, scenario.size.columns);
+    terminal.feed(ansi.sink.bytes);
+    for (int row = 1; row <= scenario.size.rows; ++row) {
+      EXPECT_EQ(terminal.row(row), grid.screen.row(row)) << "row " << row;
+    }
+    ASSERT_TRUE(grid.screen.finishedAt);
+    EXPECT_EQ(terminal.cursorRow(), grid.screen.finishedAt->first);
+    EXPECT_EQ(terminal.cursorColumn(), grid.screen.finishedAt->second);
+    // Left as a shell expects it: the whole screen scrolls, no sequence is half written.
+    EXPECT_EQ(terminal.regionTop(), 1);
+    EXPECT_EQ(terminal.regionBottom(), scenario.size.rows);
+    EXPECT_FALSE(terminal.inSequence());
+  }
+}
+
+TEST(AnsiScreenTest, WhileTheRunWritesOnlyThePrintAreaScrolls) {
+  AnsiRig ansi({25, 80});
+  ansi.console.clearScreen();
+  for (const std::string& line : numberedLines(40)) ansi.console.writeLine(line);
+  ansi.console.flush();
+  VtModel terminal(25, 80);
+  terminal.feed(ansi.sink.bytes);
+  EXPECT_EQ(terminal.regionTop(), 1);
+  EXPECT_EQ(terminal.regionBottom(), 24);
+  EXPECT_EQ(terminal.row(23), "gem 40");
+  EXPECT_EQ(terminal.row(25), "");  // blanked by the clear, stale '?' gone
+}
+
+// A long report costs its text and a CR LF per line, plus a few sequences at the ends.
+TEST(AnsiScreenTest, ALongReportIsLittleMoreThanItsText) {
+  const std::vector<std::string> lines = numberedLines(1000, 32);
+  AnsiRig ansi({25, 80});
+  ansi.console.clearScreen();
+  for (const std::string& line : lines) ansi.console.writeLine(line);
+  ansi.console.finish();
+  const std::size_t text = lines.size() * (32 + 2);
+  EXPECT_GE(ansi.sink.bytes.size(), text);
+  EXPECT_LE(ansi.sink.bytes.size(), text + 48);
+}
+
+TEST(AnsiScreenTest, AfterRawBytesTheCursorStaysWhereTheyLeftIt) {
+  AnsiRig ansi({25, 80});
+  ansi.console.clearScreen();
+  ansi.console.writeRaw("\r\nType mismatch in module KESTRIVO\r\n\r\nHit any key");
+  ansi.console.finish();
+  VtModel terminal(25, 80);
+  terminal.feed(ansi.sink.bytes);
+  EXPECT_EQ(terminal.row(2), "Type mismatch in module KESTRIVO");
+  EXPECT_EQ(terminal.row(4), "Hit any key");
+  EXPECT_EQ(terminal.cursorRow(), 4);
+  EXPECT_EQ(terminal.cursorColumn(), 12);
+  EXPECT_EQ(terminal.regionBottom(), 25);
+}
+
+}  // namespace
+}  // namespace kestrivo
