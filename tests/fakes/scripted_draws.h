@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace kestrivo::fakes {
@@ -29,6 +30,7 @@ struct Roll {
 class ScriptedDraws {
  public:
   ScriptedDraws(std::initializer_list<float> draws) : draws_(draws) {}
+  explicit ScriptedDraws(std::vector<float> draws) : draws_(std::move(draws)) {}
   ScriptedDraws(std::initializer_list<Roll> rolls) {
     for (const Roll& roll : rolls) draws_.push_back(drawForRoll(roll.sides, roll.shows));
   }
