@@ -1,0 +1,296 @@
+#include "driver/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fakes/fake_platform.h"
+
+namespace kestrivo {
+namespace {
+
+using testing::EventLog;
+using testing::FakeClock;
+using testing::FakeScreen;
+using testing::FakeTerminal;
+using testing::RecordingSink;
+
+// One run against fakes. Standard output is redirected unless the test says otherwise.
+struct RunRig {
+  explicit RunRig(EventLog* log = nullptr)
+      : clock(TimeOfDay{12, 34, 56, 78}, log), terminal(log), sink(log), output(sink),
+        screen(ScreenSize{}, log) {}
+
+  int run(std::string_view argumentText) {
+    Platform platform{clock, terminal, output, screen, errors};
+    return runTool(argumentText, platform);
+  }
+
+  // Standard output split at CR LF; every line must end in one.
+  std::vector<std::string> lines() const {
+    std::vector<std::string> result;
+    std::size_t at = 0;
+    while (at < sink.bytes.size()) {
+      const std::size_t end = sink.bytes.find("\r\n", at);
+      if (end == std::string::npos) {
+        ADD_FAILURE() << "output does not end in CR LF";
+        break;
+      }
+      result.push_back(sink.bytes.substr(at, end - at));
+      at = end + 2;
+    }
+    return result;
+  }
+
+  FakeClock clock;
+  FakeTerminal terminal;
+  RecordingSink sink;
+  OutputBuffer output;
+  FakeScreen screen;
+  RecordingSink errors;
+};
+
+const std::vector<std::string> expectedUsage = {
+    "Usage:  KESTRIVO n",
+    "",
+    "  n is the number of gems to roll-up.  Gems are selected from tables",
+    "  found in the Forgotten Realms Adventures book by TSR for the AD&D",
+    "  Role-Playing game.  A treasure generator may soon follow.  If you",
+    "  have any comments or suggestions please let me know.  I can be",
+    "  reached through the issue tracker of this tool's project, where",
+    "  every comment, report and suggestion is welcome.",
+};
+
+// "\r\n", the message, " in module KESTRIVO at address ", XXXX:XXXX in capitals, "\r\n".
+void expectErrorReport(const std::string& bytes, const std::string& message) {
+  const std::regex report("\r\n" + message + " in module KESTRIVO at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
+  EXPECT_TRUE(std::regex_match(bytes, report)) << bytes;
+}
+
+TEST(RunToolTest, TheClockIsReadFirstAndTheScreenClearedBeforeAnyOutput) {
+  for (const char* argument : {"3", "", "1E39"}) {
+    SCOPED_TRACE(argument);
+    EventLog log;
+    RunRig rig(&log);
+    rig.run(argument);
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[0], "time");
+    EXPECT_EQ(log[1], "clear tty");
+    EXPECT_EQ(log[2], "write");
+    EXPECT_EQ(rig.clock.reads, 1);
+    EXPECT_EQ(rig.terminal.controllingTerminalClears, 1);
+  }
+}
+
+TEST(RunToolTest, InScreenModeTheScreenIsGuardedAndClearedBeforeTheFirstLine) {
+  EventLog log;
+  RunRig rig(&log);
+  rig.terminal.outputIsTerminal = true;
+  EXPECT_EQ(rig.run("3"), 0);
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ((EventLog{log.begin(), log.begin() + 4}), (EventLog{"time", "guard", "clear", "put"}));
+  EXPECT_EQ(rig.screen.clears, 1);
+  EXPECT_EQ(rig.terminal.controllingTerminalClears, 0);
+  // Three gem lines and the total on rows 1 to 4; the cursor below them.
+  for (int row = 1; row <= 4; ++row) EXPECT_NE(rig.screen.row(row), "") << "row " << row;
+  EXPECT_EQ(rig.screen.row(5), "");
+  EXPECT_EQ(rig.screen.finishedAt, std::make_pair(5, 1));
+  EXPECT_EQ(rig.sink.bytes, "");
+}
+
+TEST(RunToolTest, ACountBelowOneGivesTheUsageText) {
+  for (const char* argument : {"", "0", "-5", "0.5", "abc", ".", "0.9999999"}) {
+    SCOPED_TRACE(argument);
+    RunRig rig;
+    EXPECT_EQ(rig.run(argument), 0);
+    EXPECT_EQ(rig.lines(), expectedUsage);
+    EXPECT_EQ(rig.terminal.keyWaits, 0);
+  }
+}
+
+TEST(RunToolTest, TheContactLinesCompleteTheUsageTextPlainly) {
+  for (std::size_t i = 6; i < 8; ++i) {
+    const std::string& line = expectedUsage[i];
+    EXPECT_EQ(line.substr(0, 2), "  ");
+    EXPECT_NE(line[2], ' ');
+    EXPECT_LT(line.size(), 72u);
+  }
+  EXPECT_EQ(expectedUsage[7].back(), '.');  // the sentence of line 6 ends here
+}
+
+TEST(RunToolTest, TheUsageTextOnTheScreenTakesRowsOneToEight) {
+  RunRig rig;
+  rig.terminal.outputIsTerminal = true;
+  rig.run("");
+  for (int row = 1; row <= 8; ++row) {
+    EXPECT_EQ(rig.screen.row(row), expectedUsage[static_cast<std::size_t>(row - 1)]);
+  }
+  EXPECT_EQ(rig.screen.scrolls, 0);
+  EXPECT_EQ(rig.screen.finishedAt, std::make_pair(9, 1));
+}
+
+TEST(RunToolTest, ACountThatCannotBeReadGivesTheErrorReportAlone) {
+  struct Case {
+    const char* argument;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"1E39", "Overflow"},
+      {"-1E39", "Overflow"},
+      {"5.5%", "Type mismatch"},
+      {"-&H10", "Type mismatch"},
+      // The gem counter cannot pass 2^24, so such a count could never end its loop.
+      {"16777216", "Overflow"},
+      {"16777215.5", "Overflow"},
+      {"1E10", "Overflow"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    RunRig rig;
+    EXPECT_EQ(rig.run(c.argument), 0);
+    expectErrorReport(rig.sink.bytes, c.message);
+    EXPECT_EQ(rig.terminal.keyWaits, 0);
+  }
+}
+
+TEST(RunToolTest, TheKeyPromptFollowsOnlyWhenInputAndOutputAreBothTheTerminal) {
+  struct Case {
+    bool input;
+    bool output;
+    bool controlSequences;
+    bool prompt;
+  };
+  const Case cases[] = {
+      {true, true, true, true},
+      {true, true, false, true},  // a dumb terminal is still the terminal
+      {true, false, true, false},
+      {false, true, true, false},
+      {false, false, true, false},
+  };
+  const std::string prompt = "\r\nHit any key to return to system";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "input " << c.input << ", output " << c.output
+                                    << ", sequences " << c.controlSequences);
+    RunRig rig;
+    rig.terminal.inputIsTerminal = c.input;
+    rig.terminal.outputIsTerminal = c.output;
+    rig.terminal.controlSequences = c.controlSequences;
+    std::string shownWhileWaiting;
+    rig.terminal.onWaitForKey = [&] { shownWhileWaiting = rig.sink.bytes; };
+    EXPECT_EQ(rig.run("1E400"), 0);
+    EXPECT_EQ(rig.terminal.keyWaits, c.prompt ? 1 : 0);
+    if (c.prompt) {
+      ASSERT_GE(shownWhileWaiting.size(), prompt.size());
+      EXPECT_EQ(shownWhileWaiting.substr(shownWhileWaiting.size() - prompt.size()), prompt);
+      ASSERT_EQ(rig.sink.bytes.substr(0, shownWhileWaiting.size()), shownWhileWaiting);
+      const std::string after = rig.sink.bytes.substr(shownWhileWaiting.size());
+      EXPECT_EQ(after, "\r\n");
+      expectErrorReport(shownWhileWaiting.substr(0, shownWhileWaiting.size() - prompt.size()),
+                        "Overflow");
+    } else {
+      expectErrorReport(rig.sink.bytes, "Overflow");
+    }
+  }
+}
+
+TEST(RunToolTest, ACountGivesThatManyGemLinesAndOneTotalLine) {
+  struct Case {
+    const char* argument;
+    std::size_t gems;
+  };
+  const Case cases[] = {{"1", 1}, {"3", 3}, {"5.7", 5}, {"0.99999998", 1}, {"&ha", 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    RunRig rig;
+    EXPECT_EQ(rig.run(c.argument), 0);
+    const std::vector<std::string> lines = rig.lines();
+    ASSERT_EQ(lines.size(), c.gems + 1);
+    for (std::size_t i = 0; i < c.gems; ++i) {
+      EXPECT_NE(lines[i].find(" gp "), std::string::npos) << lines[i];
+    }
+    const std::string& total = lines.back();
+    ASSERT_GE(total.size(), 3u);
+    EXPECT_EQ(total.substr(total.size() - 3), " gp");
+    EXPECT_EQ(rig.errors.bytes, "");
+  }
+}
+
+TEST(RunToolTest, TheSameTimeOfDayGivesTheSameReport) {
+  RunRig first;
+  RunRig second;
+  first.run("40");
+  second.run("40");
+  EXPECT_EQ(first.sink.bytes, second.sink.bytes);
+}
+
+TEST(RunToolTest, ALongRunWritesInFullChunks) {
+  RunRig rig;
+  rig.run("20000");
+  ASSERT_GE(rig.sink.writeSizes.size(), 2u);
+  for (std::size_t i = 0; i + 1 < rig.sink.writeSizes.size(); ++i) {
+    EXPECT_EQ(rig.sink.writeSizes[i], OutputBuffer::capacity) << "write " << i;
+  }
+  EXPECT_EQ(rig.lines().size(), 20001u);
+}
+
+// A closed pipe ends the run quietly; any other failure is told on standard error, once,
+// and the run stops at the failed write.
+TEST(RunToolTest, AFailedWriteEndsTheRunAtOnce) {
+  struct Case {
+    int errorNumber;
+    std::size_t failAfter;
+    int status;
+    std::string told;
+  };
+  const Case cases[] = {
+      {EPIPE, 0, 0, ""},
+      {EPIPE, 70000, 0, ""},
+      {ENOSPC, 0, 1, "kestrivo: write error: No space left on device\n"},
+      {ENOSPC, 70000, 1, "kestrivo: write error: No space left on device\n"},
+      {EIO, 100, 1, "kestrivo: write error: Input/output error\n"},
+      {EBADF, 0, 1, "kestrivo: write error: Bad file descriptor\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "errno " << c.errorNumber << " after " << c.failAfter);
+    RunRig rig;
+    rig.sink.failAfter = c.failAfter;
+    rig.sink.failErrno = c.errorNumber;
+    EXPECT_EQ(rig.run("20000"), c.status);
+    EXPECT_EQ(rig.errors.bytes, c.told);
+    EXPECT_EQ(rig.sink.writeSizes.size(), c.failAfter / OutputBuffer::capacity + 1);
+  }
+}
+
+TEST(RunToolTest, AFailedErrorReportStillEndsWithStatusOne) {
+  RunRig rig;
+  rig.sink.failAfter = 0;
+  rig.sink.failErrno = ENOSPC;
+  rig.errors.failAfter = 0;
+  rig.errors.failErrno = ENOSPC;
+  EXPECT_EQ(rig.run("3"), 1);
+}
+
+TEST(RunToolTest, AWriteFailureAtTheKeyPromptSkipsTheWait) {
+  RunRig rig;
+  rig.terminal.inputIsTerminal = true;
+  rig.terminal.outputIsTerminal = true;
+  rig.sink.failAfter = 0;
+  rig.sink.failErrno = EIO;
+  EXPECT_EQ(rig.run("1E39"), 1);
+  EXPECT_EQ(rig.terminal.keyWaits, 0);
+}
+
+TEST(JoinArgumentsTest, ArgumentsAreJoinedWithOneBlank) {
+  const char* const none[] = {"unused"};
+  EXPECT_EQ(joinArguments(std::span<const char* const>(none, 0)), "");
+  const char* const one[] = {"5.7"};
+  EXPECT_EQ(joinArguments(one), "5.7");
+  const char* const three[] = {"1", "2", ""};
+  EXPECT_EQ(joinArguments(three), "1 2 ");
+}
+
+}  // namespace
+}  // namespace kestrivo
