@@ -1,0 +1,122 @@
+"""Running the real kestrivo binary for the end-to-end tests, and judging what it wrote.
+
+The binary comes from the KESTRIVO_BIN environment variable or from the first
+command-line argument of the test script (ctest passes it that way).
+"""
+
+import os
+import re
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gem_model  # noqa: E402
+
+TIMEOUT = 60  # seconds; generous for sanitizer builds, it only turns a hang into a failure
+
+# The error report's one line of text; on a redirected output it stands between CR LFs.
+ERROR_TEXT = r'(Overflow|Type mismatch) in module KESTRIVO at address [0-9A-F]{4}:[0-9A-F]{4}'
+ERROR_REPORT = re.compile(b'\r\n' + ERROR_TEXT.encode('ascii') + b'\r\n')
+
+
+def binary():
+    path = os.environ.get('KESTRIVO_BIN')
+    if not path:
+        raise SystemExit('set KESTRIVO_BIN or pass the binary as the first argument')
+    return path
+
+
+def main():
+    """unittest.main, after taking the binary's path off the command line."""
+    if len(sys.argv) > 1 and not sys.argv[1].startswith('-'):
+        os.environ['KESTRIVO_BIN'] = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
+
+
+def run_env():
+    env = dict(os.environ, TZ='UTC')
+    # libfaketime is preloaded ahead of the sanitizer runtime; tell the runtime not to mind.
+    asan = env.get('ASAN_OPTIONS', '')
+    env['ASAN_OPTIONS'] = (asan + ':' if asan else '') + 'verify_asan_link_order=0'
+    return env
+
+
+def time_text(time_of_day):
+    h, m, s, hh = time_of_day
+    return f'{h:02d}:{m:02d}:{s:02d}.{hh:02d}'
+
+
+def faketime_prefix(time_of_day):
+    # a few digits past the hundredths: faketime holds some times a nanosecond short
+    return ['faketime', '-f', f'2026-12-22 {time_text(time_of_day)}001']
+
+
+def run_tool(arguments, time_of_day=(12, 34, 56, 78), stdin=subprocess.DEVNULL, **kwargs):
+    """Run the binary at a frozen time of day with redirected output; a CompletedProcess."""
+    command = faketime_prefix(time_of_day) + [binary()] + list(arguments)
+    return subprocess.run(command, stdin=stdin, capture_output=True, env=run_env(),
+                          timeout=TIMEOUT, **kwargs)
+
+
+def run_shell(script, **kwargs):
+    """Run a bash script with $KESTRIVO set to the binary, for redirections Python cannot make."""
+    env = run_env()
+    env['KESTRIVO'] = binary()
+    return subprocess.run(['bash', '-c', script], capture_output=True, env=env,
+                          timeout=TIMEOUT, **kwargs)
+
+
+def as_text(argument):
+    """The model reads arguments as text with one character per byte."""
+    return argument.decode('latin-1') if isinstance(argument, bytes) else argument
+
+
+def expected_outcome(arguments, time_of_day=(12, 34, 56, 78)):
+    return gem_model.run([as_text(a) for a in arguments], time_of_day)
+
+
+class ToolTestCase(unittest.TestCase):
+    """Assertions on what one run of the tool wrote to redirected standard output."""
+
+    maxDiff = 4000
+
+    def assertUsage(self, output):
+        lines = output.split(b'\r\n')
+        self.assertEqual(lines[-1], b'', 'the usage text must end with CR LF')
+        lines = lines[:-1]
+        self.assertEqual(len(lines), 8, output)
+        self.assertEqual([line.decode('ascii') for line in lines[:6]], gem_model.USAGE_LINES)
+        for contact in lines[6:]:
+            self.assertTrue(contact.startswith(b'  '), contact)
+            self.assertLess(len(contact), 72, contact)
+            self.assertRegex(contact, rb'^[ -~]+$')
+
+    def assertErrorReport(self, output, message):
+        match = ERROR_REPORT.fullmatch(output)
+        self.assertIsNotNone(match, output[:300])
+        self.assertEqual(match.group(1).decode('ascii'), message)
+
+    def assertGemLines(self, output, lines):
+        """Byte-for-byte equality, with a message naming the first line that differs."""
+        expected = gem_model.gem_report_bytes(lines)
+        if output == expected:
+            return
+        got = output.split(b'\r\n')
+        for number, line in enumerate(lines, 1):
+            actual = got[number - 1] if number <= len(got) else b'<missing>'
+            if actual != line.encode('ascii'):
+                self.fail(f'line {number} of {len(lines)}: expected {line!r}, got {actual!r}')
+        self.fail(f'{len(output)} bytes written, {len(expected)} expected; '
+                  f'tail {output[-60:]!r}')
+
+    def assertOutcome(self, result, outcome):
+        """A finished run wrote exactly what the model's outcome says, and ended with 0."""
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, b'')
+        if outcome.kind == 'gems':
+            self.assertGemLines(result.stdout, outcome.lines)
+        elif outcome.kind == 'usage':
+            self.assertUsage(result.stdout)
+        else:
+            self.assertErrorReport(result.stdout, outcome.message)
