@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Bad input and hostile surroundings for the real binary.
+
+Each run must end (a timeout turns a hang into a failure), without a crash, with exit
+status 0 and nothing but the output the rules give - except failed writes to standard
+output, which end with one "kestrivo: write error: ..." line on stderr and status 1.
+"""
+
+import concurrent.futures
+import os
+import random
+import subprocess
+
+from e2e_support import (TIMEOUT, ToolTestCase, expected_outcome, faketime_prefix, main,
+                         run_env, run_shell, run_tool)
+import gem_model
+
+WORKED = (12, 34, 56, 78)
+MIB = 1 << 20
+PIECE = 100_000  # below Linux's limit of 128 KiB for one argument
+
+
+def pieces(text):
+    """One long argument text handed over as several arguments (the tool rejoins them)."""
+    return [text[i:i + PIECE] for i in range(0, len(text), PIECE)]
+
+
+def shell_quote_time(time_of_day):
+    return ' '.join(f"'{word}'" for word in faketime_prefix(time_of_day))
+
+
+class HugeArgumentTest(ToolTestCase):
+    def test_a_mebibyte_of_digits(self):
+        cases = [  # (argument text before splitting, expected outcome by hand)
+            ('9' * MIB, ('error', gem_model.OVERFLOW)),     # far beyond any double
+            ('0' * MIB + '7', ('gems', 7)),                 # leading zeros are no digits
+            ('.' + '0' * MIB + '1', ('usage', None)),       # far below the least double
+            ('3.' + '9' * MIB, ('gems', 4)),                # 18 digits count: 4 - 1e-17 is 4
+            ('&H' + '0' * MIB + 'A', ('usage', None)),      # the joining blank ends the digits
+        ]
+        for text, (kind, detail) in cases:
+            with self.subTest(text=text[:12] + '...'):
+                arguments = pieces(text)
+                self.assertGreater(len(arguments), 8)
+                result = run_tool(arguments, WORKED)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stderr, b'')
+                if kind == 'error':
+                    self.assertErrorReport(result.stdout, detail)
+                elif kind == 'usage':
+                    self.assertUsage(result.stdout)
+                else:
+                    self.assertGemLines(result.stdout, gem_model.run([str(detail)], WORKED).lines)
+
+    def test_a_mebibyte_of_arbitrary_bytes(self):
+        generator = random.Random(1988)
+        starts = [b'', b'12', b'3e', b'&h1', b' 7.5', b'-']
+        for start in starts:
+            with self.subTest(start=start):
+                junk = generator.randbytes(MIB - len(start)).replace(b'\0', b'\1')
+                arguments = pieces(start + junk)
+                result = run_tool(arguments, WORKED)
+                self.assertOutcome(result, expected_outcome(arguments, WORKED))
+
+
+class EveryByteTest(ToolTestCase):
+    def test_every_byte_as_the_whole_argument(self):
+        def one(code):
+            argument = bytes([code])
+            return code, run_tool([argument], WORKED), expected_outcome([argument], WORKED)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+            for code, result, outcome in pool.map(one, range(1, 256)):
+                with self.subTest(byte=code):
+                    self.assertOutcome(result, outcome)
+
+    def test_every_byte_after_a_count(self):
+        # Whatever follows a complete number is ignored, unless it continues the number or
+        # is a type mark; the model knows which is which.
+        def one(code):
+            argument = b'3' + bytes([code]) + b'9'
+            return code, run_tool([argument], WORKED), expected_outcome([argument], WORKED)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+            for code, result, outcome in pool.map(one, range(1, 256)):
+                with self.subTest(byte=code):
+                    self.assertOutcome(result, outcome)
+
+
+class WriteFailureTest(ToolTestCase):
+    CASES = [('5', 'gems'), ('', 'usage'), ('1E39', 'error report'), ('1000000', 'long run')]
+
+    def assertWriteError(self, result, reason):
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr, f'kestrivo: write error: {reason}\n'.encode())
+
+    def test_standard_output_on_a_full_device(self):
+        for count, what in self.CASES:
+            with self.subTest(what):
+                result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" {count} >/dev/full')
+                self.assertWriteError(result, 'No space left on device')
+
+    def test_standard_output_closed(self):
+        for count, what in self.CASES:
+            with self.subTest(what):
+                result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" {count} >&-')
+                self.assertWriteError(result, 'Bad file descriptor')
+
+    def test_a_pipe_closed_by_the_reader(self):
+        # SIGPIPE keeps its default action in the shell's pipeline, as for a user's shell.
+        for count in ('1000000', '16777215'):
+            with self.subTest(count=count):
+                # the tool's stderr goes to the script's stderr through descriptor 3
+                result = run_shell(
+                    f'exec 3>&2; {shell_quote_time(WORKED)} "$KESTRIVO" {count} 2>&3 | head -n 1;'
+                    ' echo "status ${PIPESTATUS[0]}"')
+                first = gem_model.gem_report_bytes(gem_model.run(['1'], WORKED).lines[:1])
+                self.assertEqual(result.stdout, first + b'status 0\n')
+                self.assertEqual(result.stderr, b'')
+
+
+class DetachedTest(ToolTestCase):
+    def test_standard_input_closed_on_the_error_path(self):
+        # No console on either side: the report comes without the key prompt, and no wait.
+        for text in ('1E39', '5.5%'):
+            with self.subTest(text=text):
+                result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" {text} <&-')
+                self.assertOutcome(result, expected_outcome([text], WORKED))
+
+    def test_standard_input_closed_with_gems(self):
+        result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" 25 <&-')
+        self.assertOutcome(result, expected_outcome(['25'], WORKED))
+
+    def test_no_controlling_terminal(self):
+        for arguments in (['25'], ['1E39'], ['0']):
+            with self.subTest(arguments=arguments):
+                command = ['setsid', '-w'] + faketime_prefix(WORKED) + [os.environ['KESTRIVO_BIN']]
+                result = subprocess.run(command + arguments, stdin=subprocess.DEVNULL,
+                                        capture_output=True, timeout=TIMEOUT, env=run_env())
+                self.assertOutcome(result, expected_outcome(arguments, WORKED))
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""The real binary's redirected output, byte for byte, against the reference model.
+
+Every run is at a time of day frozen with faketime, so the seed, and with it every
+roll, is known in advance.  Gem counts for the parsing cases are worked out by hand
+from the reading rules; the lines for that many gems then come from the model.
+"""
+
+import os
+import unittest
+
+from e2e_support import ToolTestCase, expected_outcome, main, run_tool, time_text
+import gem_model
+
+MIDNIGHT = (0, 0, 0, 0)
+WORKED = (12, 34, 56, 78)          # the worked example of the seeding rule
+TRICKY = (3, 57, 49, 69)           # hundredths that do not survive a careless conversion
+LAST = (23, 59, 59, 99)            # the largest time of day
+TIMES = [MIDNIGHT, WORKED, TRICKY, LAST]
+
+
+def lines_for(count, time_of_day):
+    return gem_model.run([str(count)], time_of_day).lines
+
+
+class FixedTimesTest(ToolTestCase):
+    def test_counts_at_fixed_times(self):
+        for time_of_day in TIMES:
+            for count in (1, 3, 25, 1000):
+                with self.subTest(time=time_text(time_of_day), count=count):
+                    result = run_tool([str(count)], time_of_day)
+                    expected = lines_for(count, time_of_day)
+                    self.assertEqual(len(expected), count + 1)
+                    self.assertOutcome(result, gem_model.Outcome('gems', lines=expected))
+
+    def test_the_seed_reaches_the_first_roll(self):
+        # At 12:34:56.78 the first category roll is 89, the single roll that gives a shell.
+        result = run_tool(['1'], WORKED)
+        self.assertEqual(result.returncode, 0)
+        name = result.stdout.split(b'\r\n')[0].split(b' gp ', 1)[1].decode('ascii')
+        self.assertIn(name, [row[1] for row in gem_model.SHELL])
+
+    def test_rare_paths(self):
+        # Times found by searching the model's runs of 25 gems for paths a short run rarely takes.
+        cases = [
+            ((7, 18, 8, 91), 'Purple Star Cowrie', '8,000.00'),   # the 4000 gp shell, varied
+            ((18, 9, 17, 70), 'Star Metal', None),                # and a chain of five steps up
+            ((16, 28, 28, 59), None, '80,000.00'),                # 5000 stepped up four times
+            ((4, 27, 55, 24), None, None),                        # a chain of four steps down
+            ((16, 14, 28, 40), 'Abalone', None),                  # the coin draw of a shell
+        ]
+        for time_of_day, name, amount in cases:
+            with self.subTest(time=time_text(time_of_day)):
+                expected = lines_for(25, time_of_day)
+                if name:
+                    self.assertTrue(any(line.endswith(' gp ' + name) for line in expected))
+                if amount:
+                    self.assertTrue(any(amount + ' gp' in line for line in expected))
+                self.assertOutcome(run_tool(['25'], time_of_day),
+                                   gem_model.Outcome('gems', lines=expected))
+
+
+class CountReadingTest(ToolTestCase):
+    def test_gem_counts_worked_out_by_hand(self):
+        cases = [  # (arguments, number of gems)
+            (['5.7'], 5), (['5.'], 5), (['0.99999998'], 1), (['2.9999999'], 3),
+            (['1e1'], 10), (['1E1'], 10), (['1d1'], 10), (['&ha'], 10),
+            (['1', '2'], 12), (['1 2'], 12), (['\t7'], 7), (['\n 7'], 7),
+            (['5,000'], 5), (['5-3'], 5), (['5', 'gems'], 5), (['12.5.3'], 12),
+            (['&H0A'], 10), (['&O12'], 10), (['&12'], 10), (['&17'], 15), (['&h+A'], 10),
+            (['5%'], 5), (['5!'], 5), (['5#'], 5), (['5&'], 5), (['5', '%'], 5),
+            (['1E'], 1), (['1E+'], 1), (['1', 'E', '1'], 10),
+            (['+3'], 3), (['1D1!'], 10), (['&HA%'], 10), (['&HA&'], 10), (['&HA', '%'], 10),
+            (['30', '000000000000000000E-19'], 3),  # dropped digits still place the point
+            (['0000000000000000000000002'], 2),     # leading zeros are not significant
+            # 18 digits count; the dropped 718 would have tipped the double up to the single
+            # tie 3 - 2**-23, which rounds to 3; without them the count is 3 - 2**-22
+            (['2.99999988079071022718'], 2),
+        ]
+        for arguments, gems in cases:
+            with self.subTest(arguments=arguments):
+                expected = lines_for(gems, WORKED)
+                self.assertOutcome(run_tool(arguments, WORKED),
+                                   gem_model.Outcome('gems', lines=expected))
+
+    def test_forty_thousand_with_a_long_mark(self):
+        expected = lines_for(40000, TRICKY)
+        self.assertOutcome(run_tool(['40000&'], TRICKY), gem_model.Outcome('gems', lines=expected))
+
+    def test_usage_text(self):
+        cases = [[], [''], ['0'], ['-5'], ['0.5'], ['abc'], ['.'], ['0.9999999'], ['-0'],
+                 ['&HFFFF'], ['&H8000'], ['&', 'H10'], ['&'], ['E5'], ['1E-99999'],
+                 ['-3.4028235E38'], ['&H'], ['+'], ['&O8'], ['\t', '\n'], ['- -5']]
+        for arguments in cases:
+            with self.subTest(arguments=arguments):
+                result = run_tool(arguments, LAST)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stderr, b'')
+                self.assertUsage(result.stdout)
+
+    def test_error_reports(self):
+        overflow, mismatch = gem_model.OVERFLOW, gem_model.TYPE_MISMATCH
+        cases = [
+            ('5.5%', mismatch), ('40000%', mismatch), ('1E2%', mismatch), ('-&H10', mismatch),
+            ('32768%', mismatch), ('5.%', mismatch), ('2147483648&', mismatch),
+            ('&H10000%', mismatch), ('&HFFFFFFFF&', mismatch), ('-%', mismatch),
+            ('1E39', overflow), ('-1E39', overflow), ('1E400', overflow),
+            ('-3.4028236E38', overflow), ('1E99999999', overflow), ('1D39', overflow),
+            ('&H100000000', overflow), ('&O77777777777', overflow),
+            ('16777216', overflow), ('16777215.5', overflow), ('2147483647&', overflow),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text):
+                result = run_tool([text], MIDNIGHT)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stderr, b'')
+                self.assertErrorReport(result.stdout, message)
+
+
+class LongRunTest(ToolTestCase):
+    @unittest.skipIf(os.environ.get('KESTRIVO_E2E_SANITIZED'),
+                     'the longest comparison runs in the optimised build only')
+    def test_a_hundred_thousand_gems(self):
+        # Long enough for the running total to overflow the field and for most of the
+        # variation's chains; compared line by line.
+        expected = lines_for(100000, TRICKY)
+        self.assertTrue(expected[-1].startswith('%'))
+        self.assertOutcome(run_tool(['100000'], TRICKY), gem_model.Outcome('gems', lines=expected))
+
+
+if __name__ == '__main__':
+    main()
