@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/signal_guard.h"
+
 namespace kestrivo {
 namespace {
 
@@ -24,6 +26,7 @@ void AnsiScreen::clear() {
 }
 
 void AnsiScreen::put(int row, int column, std::string_view text) {
+  forgetCursorIfDisturbed();
   moveTo(row, column);
   output_.append(text);
   column_ += static_cast<int>(text.size());
@@ -32,6 +35,7 @@ void AnsiScreen::put(int row, int column, std::string_view text) {
 void AnsiScreen::scrollPrintArea() {
   // A line feed on the region's last row scrolls the region, and only the region.
   const int lastPrintRow = size_.rows - 1;
+  forgetCursorIfDisturbed();
   if (!cursorKnown_ || row_ != lastPrintRow) placeCursor(lastPrintRow, 1);
   output_.append("\r\n");
   column_ = 1;
@@ -45,6 +49,11 @@ void AnsiScreen::finish(int row, int column) {
   }
   output_.append("\x1b[r");  // the whole screen scrolls again; the cursor goes home
   placeCursor(row, column);
+}
+
+void AnsiScreen::forgetCursorIfDisturbed() {
+  // Only a stop and resume of a real terminal session moves the cursor behind our back.
+  if (takeScreenDisturbance()) cursorKnown_ = false;
 }
 
 void AnsiScreen::moveTo(int row, int column) {

@@ -19,6 +19,7 @@ class AnsiScreen final : public ScreenDevice {
   void finish(int row, int column) override;
 
  private:
+  void forgetCursorIfDisturbed();
   void moveTo(int row, int column);
   void placeCursor(int row, int column);
 

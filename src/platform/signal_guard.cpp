@@ -17,6 +17,7 @@ constexpr char scrollWholeScreen[] = "\x18\x1b" "7\x1b[r\x1b" "8";
 char scrollPrintArea[32] = {};
 volatile std::sig_atomic_t scrollPrintAreaSize = 0;
 volatile std::sig_atomic_t regionGuarded = 0;
+volatile std::sig_atomic_t screenDisturbed = 0;
 
 termios savedModes{};
 termios waitingModes{};
@@ -41,10 +42,12 @@ void putTerminalBack() {
 }
 
 void setTerminalUpAgain() {
-  if (regionGuarded) {
+  if (inputModesGuarded) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &waitingModes);
+  } else if (regionGuarded) {
     writeAll(scrollPrintArea, static_cast<std::size_t>(scrollPrintAreaSize));
+    screenDisturbed = 1;
   }
-  if (inputModesGuarded) ::tcsetattr(STDIN_FILENO, TCSANOW, &waitingModes);
 }
 
 void installHandler(int signalNumber, void (*handler)(int)) {
@@ -95,6 +98,12 @@ void guardScrollingRegion(int rows) {
   scrollPrintAreaSize = n > 0 ? n : 0;
   regionGuarded = 1;
   installHandlers();
+}
+
+bool takeScreenDisturbance() {
+  if (screenDisturbed == 0) return false;
+  screenDisturbed = 0;
+  return true;
 }
 
 void guardInputModes(const termios& saved, const termios& waiting) {

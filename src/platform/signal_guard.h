@@ -9,9 +9,15 @@
 namespace kestrivo {
 
 // From now on SIGINT, SIGTERM and SIGHUP let the whole screen scroll again before they
-// end the process; SIGTSTP does so before the stop, and the print area is set up again on
-// resume. `rows` is the height of the screen whose print area is every row but the last.
+// end the process; SIGTSTP does so before the stop. On resume the print area is set up
+// again, unless the key prompt waits: then only the last CR LF and the end remain, and
+// the whole screen, which the shell has used meanwhile, goes on scrolling. `rows` is the
+// height of the screen whose print area is every row but the last.
 void guardScrollingRegion(int rows);
+
+// True once after a stop and resume: the shell has written to the terminal meanwhile, so
+// its cursor stands anywhere.
+bool takeScreenDisturbance();
 
 // While the key prompt waits: a signal restores `saved` on standard input first; on a
 // resume after a stop, `waiting` is set up again.
