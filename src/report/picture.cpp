@@ -1,20 +1,337 @@
 #include "report/picture.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 
 namespace kestrivo {
+namespace {
 
-FieldText formatNumericField(float value, NumericField) {  // TODO: stub
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, "%10.2f", static_cast<double>(value));
-  FieldText field;
-  field.append(std::string_view(text, static_cast<std::size_t>(n)));
-  return field;
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;
+
+constexpr auto Pow10 = [] {
+  std::array<u128, 39> powers{};
+  u128 power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// Powers of five up to 5^44, the largest whose product with a 24-bit significand still
+// fits in 128 bits.
+constexpr auto Pow5 = [] {
+  std::array<u128, 45> powers{};
+  u128 power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 5;
+  }
+  return powers;
+}();
+
+constexpr u64 TenTo15 = 1'000'000'000'000'000;
+constexpr u64 TenTo16 = 10 * TenTo15;
+
+// "00" "01" ... "99": two digits at a time.
+constexpr auto DigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// ---------------------------------------------------------------------------------------
+// The 16-digit figure: the exact held magnitude rounded half up to 16 significant digits.
+
+// `digits` in [10^15, 10^16) stands for digits x 10^(exponent - 15); zero has digits 0.
+struct Figure {
+  u64 digits = 0;
+  int exponent = 0;
+};
+
+Figure figureOfInteger(u128 n) {
+  int count = 1;
+  while (count < 39 && n >= Pow10[static_cast<std::size_t>(count)]) ++count;
+  if (count <= 16) {
+    return {static_cast<u64>(n * Pow10[static_cast<std::size_t>(16 - count)]), count - 1};
+  }
+  const u128 unit = Pow10[static_cast<std::size_t>(count - 16)];
+  u128 kept = n / unit;
+  if (n % unit >= unit / 2) ++kept;
+  if (kept == TenTo16) return {TenTo15, count};
+  return {static_cast<u64>(kept), count - 1};
+}
+
+// floor(m x 2^q x 10^k), and whether the part dropped is at least one half; the result
+// must be below 2^64 (the callers keep it below 10^17).
+struct Scaled {
+  u64 whole;
+  bool half;
+};
+
+Scaled scaleByPowerOfTen(u64 m, int q, int k) {
+  // m x 10^k x 2^q = m x 5^k x 2^(k + q): the product m x 5^k is formed in 192 bits,
+  // hi x 2^64 + lo, since 5^k reaches 2^142 for the smallest subnormals.
+  u64 b = m;
+  int rest = k;
+  if (k > 44) {
+    b = m * static_cast<u64>(Pow5[static_cast<std::size_t>(k - 44)]);
+    rest = 44;
+  }
+  const u128 c = Pow5[static_cast<std::size_t>(rest)];
+  const u128 low = u128{b} * static_cast<u64>(c);
+  const u128 hi = u128{b} * static_cast<u64>(c >> 64) + (low >> 64);
+  const u64 lo = static_cast<u64>(low);
+  const int s = -q - k;
+  if (s <= 0) return {static_cast<u64>(((hi << 64) | lo) << -s), false};
+  if (s < 64) {
+    return {static_cast<u64>((hi << (64 - s)) | (lo >> s)), ((lo >> (s - 1)) & 1) != 0};
+  }
+  if (s == 64) return {static_cast<u64>(hi), (lo >> 63) != 0};
+  return {static_cast<u64>(hi >> (s - 64)), ((hi >> (s - 65)) & 1) != 0};
+}
+
+// A magnitude below 2^24 with bits after the binary point: m x 2^q with q < 0. It is
+// scaled by the power of ten k that brings it into [10^15, 10^16); k runs from 8 (just
+// below 2^24) to 60 (the smallest subnormal).
+Figure figureOfFraction(u64 m, int q) {
+  const double magnitude = std::ldexp(static_cast<double>(m), q);
+  int k = 15 - static_cast<int>(std::floor(std::log10(magnitude)));
+  k = std::clamp(k, 8, 60);
+  Scaled scaled = scaleByPowerOfTen(m, q, k);
+  // The logarithm may be one off next to a power of ten; the exact product settles it.
+  while (scaled.whole >= TenTo16 && k > 8) scaled = scaleByPowerOfTen(m, q, --k);
+  while (scaled.whole < TenTo15 && k < 60) scaled = scaleByPowerOfTen(m, q, ++k);
+  const u64 rounded = scaled.whole + (scaled.half ? 1 : 0);
+  if (rounded == TenTo16) return {TenTo15, 16 - k};
+  return {rounded, 15 - k};
+}
+
+Figure figureOf(std::uint32_t magnitudeBits) {
+  const std::uint32_t biased = magnitudeBits >> 23;
+  u64 m = magnitudeBits & 0x7F'FFFFu;
+  int q = -149;
+  if (biased != 0) {
+    m |= 0x80'0000u;
+    q = static_cast<int>(biased) - 150;
+  }
+  if (m == 0) return {};
+  if (q >= 0) return figureOfInteger(u128{m} << q);
+  return figureOfFraction(m, q);
+}
+
+// ---------------------------------------------------------------------------------------
+// The figure rounded for the field, as a run of digits.
+
+// `text[0..count)` without leading zeros stands for that integer x 10^scale; zero has no
+// digits.
+struct DigitRun {
+  std::array<char, 20> text{};
+  int count = 0;
+  int scale = 0;
+
+  // The digit with place value 10^place, '0' outside the run.
+  char at(int place) const {
+    const int index = count - 1 - (place - scale);
+    return index >= 0 && index < count ? text[static_cast<std::size_t>(index)] : '0';
+  }
+  // How many digits stand before the point.
+  int integerDigits() const { return count == 0 ? 0 : std::max(0, count + scale); }
+};
+
+DigitRun digitRunOf(u64 n, int scale) {
+  DigitRun run;
+  run.scale = scale;
+  char reversed[20];
+  for (; n != 0; n /= 10) reversed[run.count++] = static_cast<char>('0' + n % 10);
+  std::reverse_copy(reversed, reversed + run.count, run.text.begin());
+  return run;
+}
+
+// Keeps `kept` of the figure's 16 digits (1 to 15), rounding half up on the next one;
+// the result may carry to kept + 1 digits.
+u64 keepDigits(u64 digits, int kept) {
+  const u64 unit = static_cast<u64>(Pow10[static_cast<std::size_t>(16 - kept)]);
+  return digits / unit + (digits % unit >= unit / 2 ? 1 : 0);
+}
+
+// The figure rounded half up to `places` decimal places.
+DigitRun roundToPlaces(Figure figure, int places) {
+  const int kept = figure.exponent + places + 1;  // digits of the figure that stay
+  if (figure.digits == 0 || kept < 0) return digitRunOf(0, -places);
+  if (kept == 0) return digitRunOf(figure.digits >= 5 * TenTo15 ? 1 : 0, -places);
+  if (kept >= 16) return digitRunOf(figure.digits, figure.exponent - 15);
+  return digitRunOf(keepDigits(figure.digits, kept), -places);
+}
+
+// ---------------------------------------------------------------------------------------
+// Laying out the field.
+
+char* writeBlanks(char* out, int count) {
+  for (int i = 0; i < count; ++i) *out++ = ' ';
+  return out;
+}
+
+char* writeIntegerText(char* out, const DigitRun& run, bool group) {
+  const int digits = run.integerDigits();
+  for (int place = digits - 1; place >= 0; --place) {
+    *out++ = run.at(place);
+    if (group && place > 0 && place % 3 == 0) *out++ = ',';
+  }
+  return out;
+}
+
+char* writeDecimals(char* out, const DigitRun& run, int places) {
+  *out++ = '.';
+  for (int place = -1; place >= -places; --place) *out++ = run.at(place);
+  return out;
+}
+
+// The exponential form: the 16-digit figure rounded half up to the leading digits plus
+// the decimals, then "E", the sign and two digits of the exponent.
+char* writeExponential(char* out, bool negative, Figure figure, NumericField field) {
+  const int leading = static_cast<int>(exponentialLeadingDigits(field));
+  const int places = field.decimalPlaces;
+  const int significant = leading + places;
+  DigitRun mantissa = digitRunOf(figure.digits, 0);
+  int exponent = figure.exponent;  // of the first significant digit
+  if (significant < 16) {
+    const u64 kept = keepDigits(figure.digits, significant);
+    mantissa = digitRunOf(kept, 0);
+    if (mantissa.count > significant) {  // 99999999|5 carried to 100000000
+      mantissa = digitRunOf(kept / 10, 0);
+      ++exponent;
+    }
+  }
+  // The digits read from the left; a figure with fewer digits is filled up with zeros.
+  auto digit = [&](int i) { return mantissa.at(mantissa.count - 1 - i); };
+  *out++ = '%';
+  *out++ = negative ? '-' : ' ';
+  for (int i = 0; i < leading; ++i) *out++ = digit(i);
+  *out++ = '.';
+  for (int i = leading; i < significant; ++i) *out++ = digit(i);
+  // The shown number times 10^shift is the figure. Shifts stay within two digits: a
+  // float has at most 39 integer digits, and the form is taken only by amounts that are
+  // wider than the field.
+  const int shift = exponent - (leading - 1);
+  const int size = shift < 0 ? -shift : shift;
+  *out++ = 'E';
+  *out++ = shift < 0 ? '-' : '+';
+  *out++ = static_cast<char>('0' + size / 10 % 10);
+  *out++ = static_cast<char>('0' + size % 10);
+  return out;
+}
+
+char* writeGeneral(char* out, bool negative, std::uint32_t magnitudeBits, NumericField field) {
+  const Figure figure = figureOf(magnitudeBits);
+  const DigitRun rounded = roundToPlaces(figure, field.decimalPlaces);
+  const int digits = rounded.integerDigits();
+  const int commas = field.groupThousands && digits > 0 ? (digits - 1) / 3 : 0;
+  int width = (negative ? 1 : 0) + digits + commas;
+  const int positions = field.integerPositions;
+  if (width > positions + 4) return writeExponential(out, negative, figure, field);
+  if (width <= positions) {
+    const bool leadingZero = digits == 0 && width < positions;
+    if (leadingZero) ++width;
+    out = writeBlanks(out, positions - width);
+    if (negative) *out++ = '-';
+    if (leadingZero) *out++ = '0';
+  } else {
+    *out++ = '%';
+    if (negative) *out++ = '-';
+  }
+  out = writeIntegerText(out, rounded, field.groupThousands);
+  return writeDecimals(out, rounded, field.decimalPlaces);
+}
+
+// ---------------------------------------------------------------------------------------
+// The report field, "###,###.##", for every amount below 10^9 (10^8 when negative).
+//
+// v x 100 is exact in double precision (a 24-bit significand times 100 needs 31 bits),
+// and floor(v x 100 + 0.5) is then the exact value rounded half up to cents: the sum may
+// be inexact, but its rounding error is far too small to carry it across a whole number.
+// Rounding to 16 digits first cannot change the cents of such an amount either: a float
+// m x 2^q below 10^9 is an exact tie of cents or lies at least min(1, 2^(q+3)) / 200 away
+// from one, millions of times more than half a unit of its 16th digit.
+
+char* writeReportField(char* out, bool negative, float magnitude) {
+  const double scaled = static_cast<double>(magnitude) * 100.0;
+  const u64 cents = static_cast<u64>(scaled + 0.5);
+  // Filled from the right into a 15-character scratch area.
+  char scratch[16];
+  char* p = scratch + sizeof scratch;
+  const u64 whole = cents / 100;
+  const std::size_t pair = 2 * static_cast<std::size_t>(cents % 100);
+  *--p = DigitPairs[pair + 1];
+  *--p = DigitPairs[pair];
+  *--p = '.';
+  u64 rest = whole;
+  int digits = 0;
+  do {
+    if (digits != 0 && digits % 3 == 0) *--p = ',';
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+    ++digits;
+  } while (rest != 0);
+  if (negative) *--p = '-';
+  const auto length = static_cast<std::size_t>(scratch + sizeof scratch - p);
+  if (length <= 10) {
+    out = writeBlanks(out, static_cast<int>(10 - length));
+  } else {
+    *out++ = '%';
+  }
+  return std::copy(p, scratch + sizeof scratch, out);
+}
+
+char* writeNotFinite(char* out, bool negative, std::uint32_t magnitudeBits) {
+  const std::string_view text = (magnitudeBits & 0x7F'FFFFu) != 0 ? "%NAN"
+                                : negative                        ? "%-INF"
+                                                                  : "%INF";
+  return std::copy(text.begin(), text.end(), out);
+}
+
+// Writes the filled field to `out`, which has room for maxFieldWidth(field) characters;
+// returns how many were written.
+std::size_t writeNumericField(char* out, float value, NumericField field) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const std::uint32_t magnitudeBits = bits & 0x7FFF'FFFFu;
+  const bool negative = (bits >> 31) != 0 && magnitudeBits != 0;  // -0 shows as 0
+  const float magnitude = std::bit_cast<float>(magnitudeBits);
+  char* end = nullptr;
+  if (magnitudeBits >= 0x7F80'0000u) {
+    end = writeNotFinite(out, negative, magnitudeBits);
+  } else if (field == ReportField && magnitude < (negative ? 1e8f : 1e9f)) {
+    end = writeReportField(out, negative, magnitude);
+  } else {
+    end = writeGeneral(out, negative, magnitudeBits, field);
+  }
+  return static_cast<std::size_t>(end - out);
+}
+
+template <std::size_t Capacity>
+void appendField(BoundedText<Capacity>& text, float value, NumericField field) {
+  text.appendFilled(maxFieldWidth(field),
+                    [&](char* out) { return writeNumericField(out, value, field); });
+}
+
+}  // namespace
+
+FieldText formatNumericField(float value, NumericField field) {
+  FieldText text;
+  appendField(text, value, field);
+  return text;
 }
 
 LineText formatGemLine(const Gem& gem) {
   LineText line;
-  line.append(formatNumericField(gem.value, ReportField));
+  appendField(line, gem.value, ReportField);
   line.append(" gp ");
   line.append(gem.name);
   return line;
@@ -22,7 +339,7 @@ LineText formatGemLine(const Gem& gem) {
 
 LineText formatTotalLine(float total) {
   LineText line;
-  line.append(formatNumericField(total, ReportField));
+  appendField(line, total, ReportField);
   line.append(" gp");
   return line;
 }

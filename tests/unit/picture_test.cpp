@@ -1,0 +1,194 @@
+#include "report/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace kestrivo {
+namespace {
+
+std::string blanks(std::size_t count) { return std::string(count, ' '); }
+
+float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
+
+struct FieldCase {
+  float value;
+  std::string expected;
+  const char* why;
+};
+
+// The report field, "###,###.##". Values whose decimal form hides what is held are given
+// by their bit pattern.
+const std::vector<FieldCase> ReportFieldCases = {
+    {0.0f, blanks(6) + "0.00", "zero keeps the leading 0"},
+    {-0.0f, blanks(6) + "0.00", "minus zero shows no sign"},
+    {0.5f, blanks(6) + "0.50", "below 1: leading 0, both decimals"},
+    {0.625f, blanks(6) + "0.63", "exact tie rounds up, not to the even 0.62"},
+    {0.3125f, blanks(6) + "0.31", "first dropped digit 2: rounds down"},
+    {0.0048828125f, blanks(6) + "0.00", "2^-8 x 1.25: below half a cent"},
+    {fromBits(0x40266666u), blanks(6) + "2.60", "2.6 is held as 2.5999999046..., rounds up"},
+    {10.0f, blanks(5) + "10.00", "two integer digits"},
+    {fromBits(0x42C7FD71u), blanks(4) + "100.00", "99.995 held as 99.99500274...: carry"},
+    {fromBits(0x4479FFAEu), blanks(4) + "999.99", "999.995 held as 999.99499511...: no carry"},
+    {1234.5f, blanks(2) + "1,234.50", "first comma"},
+    {fromBits(0x4640E6B3u), blanks(1) + "12,345.67", "12345.675 held as 12345.6748046875"},
+    {999999.9375f, "999,999.94", "fills the field exactly"},
+    {1000000.0f, "%1,000,000.00", "smallest short overflow"},
+    {1048576.125f, "%1,048,576.13", "exact tie above 2^20"},
+    {16777216.0f, "%16,777,216.00", "2^24: integers from here on"},
+    {999999936.0f, "%999,999,936.00", "largest float below 10^9"},
+    {1e9f, "% 100000.00E+04", "10^9: exponential form"},
+    {1234567936.0f, "% 123456.79E+04", "8 significant digits, rounded up"},
+    {-5.0f, blanks(5) + "-5.00", "sign directly in front"},
+    {-999999.0f, "%-999,999.00", "the sign makes it one too wide"},
+    // Cases worked out from the rules beyond the table above.
+    {-0.125f, blanks(5) + "-0.13", "half rounds away from zero on the magnitude"},
+    {999999.875f, "999,999.88", "tie at the edge of the field"},
+    {fromBits(0x80000001u), blanks(5) + "-0.00", "a negative amount keeps its sign when it rounds to 0"},
+    {fromBits(0x00000001u), blanks(6) + "0.00", "smallest subnormal"},
+    {-99999992.0f, "%-99,999,992.00", "widest negative short overflow"},
+    {-100000000.0f, "%-100000.00E+03", "sign pushes -10^8 into the exponential form"},
+    {9999998976.0f, "% 999999.90E+04", "largest float below 10^10: 8 digits, rounded up"},
+    {fromBits(0x501502F9u), "% 100000.00E+05", "10^10 exactly"},
+    {fromBits(0x5368D4A5u), "% 100000.00E+07", "999999995904: 8 digits carry to 10^12"},
+    {fromBits(0x5F0AC723u), "% 100000.00E+14", "9999999980506447872: 8 digits carry to 10^19"},
+    {std::numeric_limits<float>::max(), "% 340282.35E+33", "largest float"},
+    {-std::numeric_limits<float>::max(), "%-340282.35E+33", "largest negative float"},
+};
+
+TEST(FormatNumericField, ReportFieldCases) {
+  for (const FieldCase& c : ReportFieldCases) {
+    SCOPED_TRACE(std::string(c.why) + ", bits 0x" +
+                 std::to_string(std::bit_cast<std::uint32_t>(c.value)));
+    EXPECT_EQ(formatNumericField(c.value, ReportField).view(), c.expected);
+  }
+}
+
+struct GeneralCase {
+  float value;
+  NumericField field;
+  std::string expected;
+  const char* why;
+};
+
+// Other fields, to show that the rules hold for any P, D and grouping, not only for the
+// report field.
+const std::vector<GeneralCase> GeneralFieldCases = {
+    {999999.5f, {7, 0, true}, "%1,000,000.", "rounding carries into the overflow form"},
+    {2.5f, {3, 0, false}, "  3.", "no decimals: the point stays, the tie rounds up"},
+    {0.5f, {1, 2, false}, "0.50", "the leading 0 fills the only position"},
+    {-0.5f, {1, 2, false}, "-.50", "no room for the leading 0 after the sign"},
+    {0.5f, {0, 2, false}, ".50", "no integer positions: no leading 0"},
+    {1234567.5f, {7, 2, false}, "1234567.50", "no grouping: seven digits fit"},
+    {0x1p60f, {24, 4, true}, "%1,152,921,504,606,847,000.0000",
+     "2^60 shows its 16-digit figure, rounded up at the 17th digit"},
+    {0x1p60f, {30, 2, false}, blanks(11) + "1152921504606847000.00",
+     "a wide field shows the 16-digit figure's trailing zeros"},
+    {0x1p-149f, {2, 45, false}, " 0." + std::string(44, '0') + "1",
+     "smallest subnormal rounded at the 46th decimal"},
+    {0x1p-149f, {2, 60, false}, " 0." + std::string(44, '0') + "1401298464324817",
+     "all 16 digits of the smallest subnormal"},
+    {0.1f, {7, 20, true}, blanks(6) + "0.10000000149011610000",
+     "0.1f held as 0.1000000014901161193...: zeros after the 16th digit"},
+    {0.3f, {7, 20, true}, blanks(6) + "0.30000001192092900000",
+     "0.3f held as 0.3000000119209289550...: 17th digit 5 rounds up"},
+    {12345678.0f, {3, 1, false}, "% 12.3E+06", "exponential form with P - 1 + D = 3 digits"},
+    {1234567.0f, {2, 0, false}, "% 1.E+06", "one significant digit"},
+    {9600000.0f, {2, 0, false}, "% 1.E+07", "one digit carries: the exponent grows"},
+    {123456.0f, {1, 0, false}, "% 1.E+05", "P = 1 without decimals still shows a digit"},
+    {123456.0f, {1, 2, false}, "% .12E+06", "P = 1: every shown digit after the point"},
+    {0x1p70f, {24, 2, true}, "% 11805916207174110000000.00E-01",
+     "commas widen 22 digits past P + 4 for a 24-position field: negative exponent"},
+};
+
+TEST(FormatNumericField, OtherFields) {
+  for (const GeneralCase& c : GeneralFieldCases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(formatNumericField(c.value, c.field).view(), c.expected);
+  }
+}
+
+TEST(FormatNumericField, FieldWidthsOfTheThreeForms) {
+  // Normal form always P + 1 + D, the exponential form always P + D + 6 (for P >= 2).
+  for (const NumericField field : {NumericField{7, 2, true}, NumericField{4, 3, false},
+                                   NumericField{12, 0, true}, NumericField{2, 5, true}}) {
+    SCOPED_TRACE(std::to_string(field.integerPositions) + "." +
+                 std::to_string(field.decimalPlaces));
+    const std::size_t normal = field.integerPositions + 1u + field.decimalPlaces;
+    EXPECT_EQ(formatNumericField(1.0f, field).size(), normal);
+    EXPECT_EQ(formatNumericField(0.0f, field).size(), normal);
+    EXPECT_EQ(formatNumericField(std::numeric_limits<float>::max(), field).size(),
+              normal + 5u);
+  }
+}
+
+TEST(FormatNumericField, WidestFieldIsNotCut) {
+  // 255 positions and 255 decimals: every digit of the largest float and all decimals.
+  const NumericField widest{255, 255, true};
+  const FieldText text = formatNumericField(-std::numeric_limits<float>::max(), widest);
+  const std::string digits = "340,282,346,638,528,900,000,000,000,000,000,000,000";
+  const std::string expected = blanks(255 - 1 - digits.size()) + "-" + digits + "." +
+                               std::string(255, '0');
+  EXPECT_EQ(text.view(), expected);
+  EXPECT_EQ(formatNumericField(0x1p-149f, widest).size(), 511u);
+}
+
+TEST(FormatNumericField, NotFiniteValuesGiveAShortMark) {
+  // The tool never makes these; they must still give a fixed text, not a crash.
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(formatNumericField(inf, ReportField).view(), "%INF");
+  EXPECT_EQ(formatNumericField(-inf, ReportField).view(), "%-INF");
+  EXPECT_EQ(formatNumericField(std::numeric_limits<float>::quiet_NaN(), ReportField).view(),
+            "%NAN");
+  EXPECT_EQ(formatNumericField(fromBits(0xFF800001u), {0, 0, false}).view(), "%NAN");
+}
+
+TEST(ParseNumericField, ReadsTheFieldAtTheStart) {
+  EXPECT_EQ(parseNumericField("###,###.## gp &"), (NumericField{7, 2, true}));
+  EXPECT_EQ(parseNumericField("#####"), (NumericField{5, 0, false}));
+  EXPECT_EQ(parseNumericField("##.# gp"), (NumericField{2, 1, false}));
+  // A point without a '#' after it is literal text, not part of the field.
+  EXPECT_EQ(parseNumericField("###. gp"), (NumericField{3, 0, false}));
+  EXPECT_EQ(parseNumericField(".##"), (NumericField{0, 2, false}));
+}
+
+TEST(FormatGemLine, FieldThenUnitThenName) {
+  EXPECT_EQ(formatGemLine({"Banded Agate", 10.0f}).view(), blanks(5) + "10.00 gp Banded Agate");
+  // The overflow widens the line; the name follows it whole.
+  EXPECT_EQ(formatGemLine({"Star Rose Quartz", 2560000.0f}).view(),
+            "%2,560,000.00 gp Star Rose Quartz");
+  const std::string name18 = "Blue Star Sapphire";
+  ASSERT_EQ(name18.size(), 18u);
+  const LineText line = formatGemLine({name18, 0.625f});
+  EXPECT_EQ(line.size(), 32u);
+  EXPECT_EQ(line.view(), blanks(6) + "0.63 gp " + name18);
+  // The widest field with the longest name.
+  EXPECT_EQ(formatGemLine({name18, 1e30f}).view(), "% 100000.00E+25 gp " + name18);
+}
+
+TEST(FormatTotalLine, FieldThenUnit) {
+  EXPECT_EQ(formatTotalLine(2570.0f).view(), blanks(2) + "2,570.00 gp");
+  EXPECT_EQ(formatTotalLine(0.0f).view(), blanks(6) + "0.00 gp");
+  EXPECT_EQ(formatTotalLine(16777216.0f).view(), "%16,777,216.00 gp");
+  EXPECT_EQ(formatTotalLine(1234567936.0f).view(), "% 123456.79E+04 gp");
+}
+
+TEST(BoundedText, NeverWritesPastItsCapacity) {
+  BoundedText<4> text;
+  text.append("abc");
+  text.append("def");
+  text.append('g');
+  EXPECT_EQ(text.view(), "abcd");
+  text.appendFilled(1, [](char*) -> std::size_t { ADD_FAILURE() << "no room left"; return 1; });
+  EXPECT_EQ(text.size(), 4u);
+  // A name far longer than any gem's is cut at the line's end instead of overrunning it.
+  const std::string longName(200, 'x');
+  EXPECT_EQ(formatGemLine({longName, 1.0f}).size(), LineText::capacity());
+}
+
+}  // namespace
+}  // namespace kestrivo
