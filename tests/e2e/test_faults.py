@@ -101,9 +101,10 @@ class WriteFailureTest(ToolTestCase):
                 self.assertWriteError(result, 'No space left on device')
 
     def test_standard_output_closed(self):
+        # Without faketime: its wrapper opens a file that would take the free descriptor 1.
         for count, what in self.CASES:
             with self.subTest(what):
-                result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" {count} >&-')
+                result = run_shell(f'"$KESTRIVO" {count} >&-')
                 self.assertWriteError(result, 'Bad file descriptor')
 
     def test_a_pipe_closed_by_the_reader(self):
@@ -120,16 +121,18 @@ class WriteFailureTest(ToolTestCase):
 
 
 class DetachedTest(ToolTestCase):
-    def test_standard_input_closed_on_the_error_path(self):
+    def test_standard_input_closed(self):
         # No console on either side: the report comes without the key prompt, and no wait.
-        for text in ('1E39', '5.5%'):
+        # Without faketime, whose wrapper would put a file of its own on descriptor 0.
+        for text in ('1E39', '5.5%', '0'):
             with self.subTest(text=text):
-                result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" {text} <&-')
+                result = run_shell(f'"$KESTRIVO" {text} <&-')
                 self.assertOutcome(result, expected_outcome([text], WORKED))
-
-    def test_standard_input_closed_with_gems(self):
-        result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" 25 <&-')
-        self.assertOutcome(result, expected_outcome(['25'], WORKED))
+        result = run_shell('"$KESTRIVO" 25 <&-')
+        self.assertEqual((result.returncode, result.stderr), (0, b''))
+        self.assertEqual(result.stdout.count(b'\r\n'), 26)
+        self.assertRegex(result.stdout, rb'^( {0,6}[0-9,]+\.[0-9]{2} gp [A-Za-z\' -]+\r\n){25}'
+                                        rb' {0,6}[0-9,]+\.[0-9]{2} gp\r\n$')
 
     def test_no_controlling_terminal(self):
         for arguments in (['25'], ['1E39'], ['0']):
