@@ -36,6 +36,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
   fail "Maintainer: $(field Maintainer)"
 # A C++ program needs the C and the C++ runtime, with the versions dpkg-shlibdeps found.
 depends=$(field Depends)
+[ -n "$depends" ] || fail "no Depends: is dpkg-shlibdeps (Debian package dpkg-dev) installed?"
 for library in libc6 libstdc++6; do
   [[ ", $depends" == *", $library (>= "[0-9]* ]] || fail "Depends lacks $library: $depends"
 done
