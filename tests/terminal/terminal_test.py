@@ -1,0 +1,425 @@
+#!/usr/bin/env python3
+"""The tool in a real terminal: an 80 by 25 tmux pane, one tmux server per test.
+
+Usage: terminal_test.py <kestrivo binary> <test name>
+
+Most tests run the tool under a small sh wrapper that first fills the screen, then runs
+the tool, then records its exit status and the terminal's modes, reads one typed line
+(so the screen stays as the tool left it until we type) and finally starts an
+interactive bash with the prompt "$ ". Each test then checks that typed text echoes and
+that `seq 40` scrolls the whole screen, as after any run the shell expects.
+"""
+
+import os
+import re
+import shlex
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+ROWS, COLUMNS = 25, 80
+FROZEN = "2026-12-22 12:34:56.78001"
+WAIT = 15.0  # seconds; only an upper bound, every wait polls
+PROMPT = "Hit any key to return to system"
+REPORT_LOCATION = r"[0-9A-F]{4}:[0-9A-F]{4}"
+
+WRAPPER = r"""
+trap : INT TERM HUP
+seq 5
+if [ -n "$OUT" ]; then "$@" >"$OUT"; else "$@"; fi
+echo $? >"$DIR/status.tmp"
+stty -a >"$DIR/stty"
+mv "$DIR/status.tmp" "$DIR/status"
+read -r typed
+echo "$typed" >"$DIR/typed"
+exec env -i TERM=xterm PS1='$ ' /bin/bash --norc --noprofile
+"""
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Pane:
+    """One tmux server on its own socket, with one 80 by 25 pane."""
+
+    def __init__(self, name, command, environment=None):
+        self.socket = "kestrivo-%s-%d" % (name, os.getpid())
+        self.run("-f", "/dev/null", "new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
+                 command, env=environment)
+        self.run("set-option", "-g", "status", "off")
+
+    def run(self, *arguments, env=None):
+        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True,
+                              capture_output=True, text=True, env=env).stdout
+
+    def close(self):
+        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+
+    def keys(self, text):
+        self.run("send-keys", "-l", text)
+
+    def key(self, name):
+        self.run("send-keys", name)
+
+    def rows(self):
+        lines = self.run("capture-pane", "-p").split("\n")
+        lines = [line.rstrip() for line in lines[:ROWS]]
+        return lines + [""] * (ROWS - len(lines))
+
+    def cursor(self):
+        x, y = self.run("display", "-p", "#{cursor_x} #{cursor_y}").split()
+        return int(x), int(y)
+
+    def shell_pid(self):
+        return int(self.run("display", "-p", "#{pane_pid}").strip())
+
+    def show(self):
+        return "\n".join("%2d|%s" % (i + 1, row) for i, row in enumerate(self.rows()))
+
+
+def wait_until(what, predicate, pane=None):
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        if predicate():
+            return
+        time.sleep(0.05)
+    raise Failure("timed out waiting for %s\n%s" % (what, pane.show() if pane else ""))
+
+
+def children(pid):
+    try:
+        with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+            return [int(p) for p in f.read().split()]
+    except OSError:
+        return []
+
+
+def descendant_running(pane, binary):
+    """The pid of the tool started under the pane, or None."""
+    queue = [pane.shell_pid()]
+    while queue:
+        pid = queue.pop()
+        try:
+            if os.readlink("/proc/%d/exe" % pid) == binary:
+                return pid
+        except OSError:
+            pass
+        queue.extend(children(pid))
+    return None
+
+
+def waiting_for_key(pid):
+    """True when the tool sleeps in read(2), past its pause before the key prompt."""
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            channel = f.read()
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        return False
+    if state != "S" or "sleep" in channel or channel in ("", "0"):
+        return False
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            number = f.read().split()[0]
+        return os.uname().machine != "x86_64" or number == "0"
+    except (OSError, IndexError):
+        return True
+
+
+class Run:
+    """The tool under the wrapper in a fresh pane; `arguments` go to the tool."""
+
+    def __init__(self, binary, name, arguments, frozen=False, redirect=False):
+        self.binary = binary
+        self.dir = tempfile.mkdtemp(prefix="kestrivo-terminal-")
+        script = os.path.join(self.dir, "wrapper.sh")
+        with open(script, "w") as f:
+            f.write(WRAPPER)
+        command = [binary] + arguments
+        if frozen:
+            command = ["/usr/bin/env", "TZ=UTC", shutil.which("faketime"), "-f", FROZEN] + command
+        self.out = os.path.join(self.dir, "out") if redirect else ""
+        environment = "env -i TERM=xterm PATH=/usr/bin:/bin DIR=%s OUT=%s" % (
+            shlex.quote(self.dir), shlex.quote(self.out))
+        self.pane = Pane(name, "%s /bin/sh %s %s" % (environment, shlex.quote(script),
+                                                    " ".join(shlex.quote(c) for c in command)))
+
+    def file(self, name):
+        with open(os.path.join(self.dir, name)) as f:
+            return f.read()
+
+    def tool_pid(self):
+        pid = [None]
+        wait_until("the tool to start",
+                   lambda: pid.__setitem__(0, descendant_running(self.pane, self.binary)) or pid[0],
+                   self.pane)
+        return pid[0]
+
+    def wait_for_end(self):
+        wait_until("the tool to end", lambda: os.path.exists(os.path.join(self.dir, "status")),
+                   self.pane)
+        return int(self.file("status"))
+
+    def check_modes_restored(self):
+        modes = self.file("stty").replace(";", " ").split()
+        check("echo" in modes and "icanon" in modes,
+              "the terminal was left without echo or line input:\n" + self.file("stty"))
+
+    def check_typed_text_echoes(self):
+        x, y = self.pane.cursor()
+        self.pane.keys("typed text")
+        wait_until("typed text to echo",
+                   lambda: self.pane.rows()[y][x:x + 10] == "typed text", self.pane)
+        self.pane.key("Enter")
+        wait_until("the shell", lambda: os.path.exists(os.path.join(self.dir, "typed")),
+                   self.pane)
+        check(self.file("typed") == "typed text\n", "the typed line was not read whole")
+
+    def check_whole_screen_scrolls(self):
+        wait_until("the shell prompt", lambda: self.pane.rows()[self.pane.cursor()[1]] == "$",
+                   self.pane)
+        self.pane.keys("seq 40\r")
+        expected = [str(n) for n in range(17, 41)] + ["$"]
+        wait_until("seq 40 to scroll the whole screen",
+                   lambda: self.pane.rows() == expected and self.pane.cursor() == (2, 24),
+                   self.pane)
+
+    def finish_like_a_shell_expects(self):
+        self.check_modes_restored()
+        self.check_typed_text_echoes()
+        self.check_whole_screen_scrolls()
+
+    def close(self):
+        self.pane.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def redirected_lines(binary, arguments):
+    """The same run with standard output redirected and no controlling terminal."""
+    result = subprocess.run(["faketime", "-f", FROZEN, binary] + arguments,
+                            stdout=subprocess.PIPE, check=True, start_new_session=True,
+                            env={"TZ": "UTC", "PATH": "/usr/bin:/bin", "TERM": "xterm"})
+    text = result.stdout.decode("ascii")
+    check(text.endswith("\r\n"), "redirected output does not end in CR LF")
+    return text[:-2].split("\r\n")
+
+
+def expect_screen(pane, rows, cursor):
+    """`rows` are the expected rows from the top; all rows below them must be blank."""
+    expected = rows + [""] * (ROWS - len(rows))
+    actual = pane.rows()
+    check(actual == expected and pane.cursor() == cursor,
+          "screen or cursor differs; expected cursor %s, got %s\nexpected:\n%s\ngot:\n%s" % (
+              cursor, pane.cursor(), "\n".join(expected), pane.show()))
+
+
+# --- the tests -------------------------------------------------------------------------
+
+def test_report_of_three_gems(binary):
+    lines = redirected_lines(binary, ["3"])
+    check(len(lines) == 4, "a 3-gem report has four lines")
+    run = Run(binary, "three", ["3"], frozen=True)
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        expect_screen(run.pane, lines, (0, 4))
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def test_report_of_thirty_gems_scrolls_the_print_area(binary):
+    lines = redirected_lines(binary, ["30"])
+    check(len(lines) == 31, "a 30-gem report has 31 lines")
+    run = Run(binary, "thirty", ["30"], frozen=True)
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        # Rows 1 to 23 hold the last 23 lines; row 24 is blank with the cursor; row 25 blank.
+        expect_screen(run.pane, lines[-23:], (0, 23))
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def test_usage_text(binary):
+    run = Run(binary, "usage", [])
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        usage = redirected_lines(binary, [])
+        check(len(usage) == 8 and usage[0] == "Usage:  KESTRIVO n", "the usage text")
+        expect_screen(run.pane, usage, (0, 8))
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def test_error_report_waits_for_one_key_not_echoed(binary):
+    run = Run(binary, "error", ["1E39"])
+    try:
+        pid = run.tool_pid()
+        wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+        rows = run.pane.rows()
+        check(rows[3] == PROMPT and run.pane.cursor() == (len(PROMPT), 3),
+              "the prompt and the cursor after it\n" + run.pane.show())
+        run.pane.keys("x")
+        check(run.wait_for_end() == 0, "exit status")
+        rows = run.pane.rows()
+        check(rows[0] == "" and rows[2] == "" and rows[3] == PROMPT and
+              re.fullmatch("Overflow in module KESTRIVO at address " + REPORT_LOCATION, rows[1]),
+              "the error report\n" + run.pane.show())
+        expect_screen(run.pane, rows[:4], (0, 4))  # the key is not echoed; nothing else
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def test_redirected_run_leaves_the_screen_cleared(binary):
+    lines = redirected_lines(binary, ["3"])
+    run = Run(binary, "redirected", ["3"], frozen=True, redirect=True)
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        expect_screen(run.pane, [], (0, 0))
+        with open(run.out, "rb") as f:
+            check(f.read() == ("\r\n".join(lines) + "\r\n").encode(), "the captured report")
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def interrupted_while_writing(binary, name, send):
+    run = Run(binary, name, ["16777215"])
+    try:
+        pid = run.tool_pid()
+        wait_until("report lines", lambda: " gp " in run.pane.rows()[10], run.pane)
+        send(run, pid)
+        return run
+    except BaseException:
+        run.close()
+        raise
+
+
+def check_death_by(run, signal_number):
+    try:
+        status = run.wait_for_end()
+        check(status == 128 + signal_number,
+              "exit status %d, not death by signal %d" % (status, signal_number))
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def test_interrupt_while_writing(binary):
+    run = interrupted_while_writing(binary, "int-write", lambda r, pid: r.pane.key("C-c"))
+    check_death_by(run, signal.SIGINT)
+
+
+def test_termination_while_writing(binary):
+    run = interrupted_while_writing(binary, "term-write", lambda r, pid: os.kill(pid, signal.SIGTERM))
+    check_death_by(run, signal.SIGTERM)
+
+
+def test_hangup_while_writing(binary):
+    run = interrupted_while_writing(binary, "hup-write", lambda r, pid: os.kill(pid, signal.SIGHUP))
+    check_death_by(run, signal.SIGHUP)
+
+
+def interrupted_at_the_prompt(binary, name, send, signal_number):
+    run = Run(binary, name, ["5.5%"])
+    try:
+        pid = run.tool_pid()
+        wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+        send(run, pid)
+    except BaseException:
+        run.close()
+        raise
+    check_death_by(run, signal_number)
+
+
+def test_interrupt_at_the_key_prompt(binary):
+    interrupted_at_the_prompt(binary, "int-key", lambda r, pid: r.pane.key("C-c"), signal.SIGINT)
+
+
+def test_termination_at_the_key_prompt(binary):
+    interrupted_at_the_prompt(binary, "term-key", lambda r, pid: os.kill(pid, signal.SIGTERM),
+                              signal.SIGTERM)
+
+
+def test_hangup_at_the_key_prompt(binary):
+    interrupted_at_the_prompt(binary, "hup-key", lambda r, pid: os.kill(pid, signal.SIGHUP),
+                              signal.SIGHUP)
+
+
+def test_stop_and_resume_at_the_key_prompt(binary):
+    """Ctrl-Z at the prompt, work in the shell, fg: the prompt still takes one silent key."""
+    directory = tempfile.mkdtemp(prefix="kestrivo-terminal-")
+    pane = Pane("tstp", "env -i TERM=xterm PS1='$ ' /bin/bash --norc --noprofile")
+    try:
+        wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
+        pane.keys("%s 1E39\r" % binary)
+        pid = [None]
+        wait_until("the tool", lambda: pid.__setitem__(0, descendant_running(pane, binary))
+                   or pid[0], pane)
+        wait_until("the key prompt", lambda: waiting_for_key(pid[0]), pane)
+        pane.key("C-z")
+        wait_until("the stop", lambda: any("Stopped" in row for row in pane.rows())
+                   and pane.rows()[pane.cursor()[1]] == "$", pane)
+        # The shell has the whole screen again.
+        pane.keys("seq 40\r")
+        expected = [str(n) for n in range(17, 41)] + ["$"]
+        wait_until("seq 40 to scroll the whole screen",
+                   lambda: pane.rows() == expected and pane.cursor() == (2, 24), pane)
+        pane.keys("fg\r")
+        wait_until("the key prompt after fg", lambda: waiting_for_key(pid[0]), pane)
+        x, y = pane.cursor()
+        pane.keys("k")
+        wait_until("the shell prompt", lambda: pane.rows()[pane.cursor()[1]] == "$", pane)
+        rows = pane.rows()
+        check("k" not in rows[y][x:], "the key was echoed\n" + pane.show())
+        pane.keys("echo status $? >%s/status\r" % directory)
+        status = os.path.join(directory, "status")
+        wait_until("the end", lambda: os.path.exists(status), pane)
+        with open(status) as f:
+            check(f.read() == "status 0\n", "exit status after the resumed prompt")
+        # bash reads its own line; cat relies on the terminal's echo and line input.
+        pane.keys("stty -a | tr ';' ' ' >%s/stty; cat >%s/typed\r" % (directory, directory))
+        time.sleep(0.2)
+        x, y = pane.cursor()
+        pane.keys("typed text")
+        wait_until("typed text to echo", lambda: pane.rows()[y][x:x + 10] == "typed text", pane)
+        pane.keys("\r")
+        pane.key("C-d")
+        with open(os.path.join(directory, "stty")) as f:
+            modes = f.read().split()
+        check("echo" in modes and "icanon" in modes, "modes after the resumed prompt")
+    finally:
+        pane.close()
+        shutil.rmtree(directory, ignore_errors=True)
+
+
+TESTS = {name[len("test_"):]: function for name, function in globals().items()
+         if name.startswith("test_")}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in TESTS:
+        sys.exit("usage: terminal_test.py <binary> <%s>" % "|".join(TESTS))
+    binary = os.path.realpath(sys.argv[1])
+    try:
+        TESTS[sys.argv[2]](binary)
+    except Failure as failure:
+        print("FAILED: %s" % failure)
+        sys.exit(1)
+    print("passed")
+
+
+if __name__ == "__main__":
+    main()
