@@ -59,6 +59,23 @@ def run_tool(arguments, time_of_day=(12, 34, 56, 78), stdin=subprocess.DEVNULL, 
                           timeout=TIMEOUT, **kwargs)
 
 
+def run_tool_bounded(arguments, time_of_day, limit):
+    """Like run_tool, but reads at most limit + 1 bytes of output, so that a count read
+    far too large cannot flood the test; the pipe is then closed on the tool."""
+    command = faketime_prefix(time_of_day) + [binary()] + list(arguments)
+    with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, env=run_env()) as process:
+        output = process.stdout.read(limit + 1)
+        process.stdout.close()
+        try:
+            process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            raise
+        errors = process.stderr.read()
+    return subprocess.CompletedProcess(command, process.returncode, output, errors)
+
+
 def run_shell(script, **kwargs):
     """Run a bash script with $KESTRIVO set to the binary, for redirections Python cannot make."""
     env = run_env()

@@ -6,10 +6,12 @@ roll, is known in advance.  Gem counts for the parsing cases are worked out by h
 from the reading rules; the lines for that many gems then come from the model.
 """
 
+import concurrent.futures
 import os
+import random
 import unittest
 
-from e2e_support import ToolTestCase, expected_outcome, main, run_tool, time_text
+from e2e_support import ToolTestCase, main, run_tool, run_tool_bounded, time_text
 import gem_model
 
 MIDNIGHT = (0, 0, 0, 0)
@@ -82,6 +84,30 @@ class CountReadingTest(ToolTestCase):
                 expected = lines_for(gems, WORKED)
                 self.assertOutcome(run_tool(arguments, WORKED),
                                    gem_model.Outcome('gems', lines=expected))
+
+    def test_random_texts_read_as_the_model_reads_them(self):
+        # Short texts over the characters that matter to the reader, and a few that do not.
+        generator = random.Random(5)
+        alphabet = '0123456789' * 3 + '..EeDd&&HhOo%!#+-  \t,AaFf8x'
+        texts = []
+        while len(texts) < 600:
+            text = ''.join(generator.choice(alphabet) for _ in range(generator.randint(1, 9)))
+            try:
+                if gem_model.parse_count(text) > 300:
+                    continue  # a long run says nothing more about reading
+            except gem_model.CountError:
+                pass
+            texts.append((text, gem_model.run([text], WORKED)))
+
+        def one(case):
+            text, outcome = case
+            limit = len(gem_model.gem_report_bytes(outcome.lines or [])) + 1000
+            return text, outcome, run_tool_bounded([text], WORKED, limit)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+            for text, outcome, result in pool.map(one, texts):
+                with self.subTest(text=text):
+                    self.assertOutcome(result, outcome)
 
     def test_forty_thousand_with_a_long_mark(self):
         expected = lines_for(40000, TRICKY)
