@@ -35,6 +35,22 @@ class FixedTimesTest(ToolTestCase):
                     self.assertEqual(len(expected), count + 1)
                     self.assertOutcome(result, gem_model.Outcome('gems', lines=expected))
 
+    def test_many_times_of_day(self):
+        # Spread over the whole day, with the first and last hundredth of some seconds.
+        generator = random.Random(22)
+        times = [(0, 0, 0, 1), (0, 0, 1, 0), (12, 0, 0, 0), (23, 59, 59, 98), (9, 59, 59, 99)]
+        times += [(generator.randrange(24), generator.randrange(60), generator.randrange(60),
+                   generator.choice([0, 99, generator.randrange(100)])) for _ in range(150)]
+
+        def one(time_of_day):
+            return time_of_day, run_tool(['25'], time_of_day)
+
+        with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+            for time_of_day, result in pool.map(one, times):
+                with self.subTest(time=time_text(time_of_day)):
+                    self.assertOutcome(result, gem_model.Outcome(
+                        'gems', lines=lines_for(25, time_of_day)))
+
     def test_the_seed_reaches_the_first_roll(self):
         # At 12:34:56.78 the first category roll is 89, the single roll that gives a shell.
         result = run_tool(['1'], WORKED)
