@@ -204,12 +204,15 @@ class Run:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+def redirected_output(binary, arguments, frozen=FROZEN, zone="UTC"):
+    """A run with standard output redirected and no controlling terminal."""
+    return subprocess.run(["faketime", "-f", frozen, binary] + arguments,
+                          stdout=subprocess.PIPE, check=True, start_new_session=True,
+                          env={"TZ": zone, "PATH": "/usr/bin:/bin", "TERM": "xterm"}).stdout
+
+
 def redirected_lines(binary, arguments):
-    """The same run with standard output redirected and no controlling terminal."""
-    result = subprocess.run(["faketime", "-f", FROZEN, binary] + arguments,
-                            stdout=subprocess.PIPE, check=True, start_new_session=True,
-                            env={"TZ": "UTC", "PATH": "/usr/bin:/bin", "TERM": "xterm"})
-    text = result.stdout.decode("ascii")
+    text = redirected_output(binary, arguments).decode("ascii")
     check(text.endswith("\r\n"), "redirected output does not end in CR LF")
     return text[:-2].split("\r\n")
 
@@ -403,6 +406,18 @@ def test_stop_and_resume_at_the_key_prompt(binary):
     finally:
         pane.close()
         shutil.rmtree(directory, ignore_errors=True)
+
+
+def test_clock_cuts_hundredths_and_reads_local_time(binary):
+    """Just after midnight every hundredth gives its own seed, so the reports tell them apart."""
+    def report(time_of_day, zone="UTC"):
+        return redirected_output(binary, ["20"], "2026-12-22 " + time_of_day, zone)
+    early = report("00:00:01.23001")
+    check(report("00:00:01.23999") == early, "a time just short of the next hundredth was rounded up")
+    check(report("00:00:01.24001") != early, "the next hundredth gives the same report")
+    # The same wall-clock time in another zone is a different instant but the same time of day.
+    check(report("03:00:01.23001", "Etc/GMT-3") == report("03:00:01.23001"),
+          "the time of day is not read as local time")
 
 
 TESTS = {name[len("test_"):]: function for name, function in globals().items()
