@@ -7,7 +7,6 @@ from the reading rules; the lines for that many gems then come from the model.
 """
 
 import concurrent.futures
-import os
 import random
 import unittest
 
@@ -18,7 +17,10 @@ MIDNIGHT = (0, 0, 0, 0)
 WORKED = (12, 34, 56, 78)          # the worked example of the seeding rule
 TRICKY = (3, 57, 49, 69)           # hundredths that do not survive a careless conversion
 LAST = (23, 59, 59, 99)            # the largest time of day
-TIMES = [MIDNIGHT, WORKED, TRICKY, LAST]
+# The only two times at which seconds and hundredths, each rounded to single and then
+# added in single precision, give another seed than the whole time rounded once.
+SPLIT_SUM = [(0, 0, 1, 67), (0, 0, 1, 92)]
+TIMES = [MIDNIGHT, WORKED, TRICKY, LAST] + SPLIT_SUM
 
 
 def lines_for(count, time_of_day):
@@ -160,14 +162,15 @@ class CountReadingTest(ToolTestCase):
 
 
 class LongRunTest(ToolTestCase):
-    @unittest.skipIf(os.environ.get('KESTRIVO_E2E_SANITIZED'),
-                     'the longest comparison runs in the optimised build only')
     def test_a_hundred_thousand_gems(self):
         # Long enough for the running total to overflow the field and for most of the
         # variation's chains; compared line by line.
-        expected = lines_for(100000, TRICKY)
-        self.assertTrue(expected[-1].startswith('%'))
-        self.assertOutcome(run_tool(['100000'], TRICKY), gem_model.Outcome('gems', lines=expected))
+        for time_of_day in (TRICKY, MIDNIGHT):
+            with self.subTest(time=time_text(time_of_day)):
+                expected = lines_for(100000, time_of_day)
+                self.assertTrue(expected[-1].startswith('%'))
+                self.assertOutcome(run_tool(['100000'], time_of_day),
+                                   gem_model.Outcome('gems', lines=expected))
 
 
 if __name__ == '__main__':
