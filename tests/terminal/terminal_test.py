@@ -51,10 +51,11 @@ def check(condition, message):
 class Pane:
     """One tmux server on its own socket, with one 80 by 25 pane."""
 
-    def __init__(self, name, command, environment=None):
+    def __init__(self, name, command, environment=None, size=(ROWS, COLUMNS)):
         self.socket = "kestrivo-%s-%d" % (name, os.getpid())
-        self.run("-f", "/dev/null", "new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
-                 command, env=environment)
+        self.height, self.width = size
+        self.run("-f", "/dev/null", "new-session", "-d", "-x", str(self.width),
+                 "-y", str(self.height), command, env=environment)
         self.run("set-option", "-g", "status", "off")
 
     def run(self, *arguments, env=None):
@@ -72,8 +73,8 @@ class Pane:
 
     def rows(self):
         lines = self.run("capture-pane", "-p").split("\n")
-        lines = [line.rstrip() for line in lines[:ROWS]]
-        return lines + [""] * (ROWS - len(lines))
+        lines = [line.rstrip() for line in lines[:self.height]]
+        return lines + [""] * (self.height - len(lines))
 
     def cursor(self):
         x, y = self.run("display", "-p", "#{cursor_x} #{cursor_y}").split()
@@ -139,7 +140,7 @@ def waiting_for_key(pid):
 class Run:
     """The tool under the wrapper in a fresh pane; `arguments` go to the tool."""
 
-    def __init__(self, binary, name, arguments, frozen=False, redirect=False):
+    def __init__(self, binary, name, arguments, frozen=False, redirect=False, size=(ROWS, COLUMNS)):
         self.binary = binary
         self.dir = tempfile.mkdtemp(prefix="kestrivo-terminal-")
         script = os.path.join(self.dir, "wrapper.sh")
@@ -152,7 +153,8 @@ class Run:
         environment = "env -i TERM=xterm PATH=/usr/bin:/bin DIR=%s OUT=%s" % (
             shlex.quote(self.dir), shlex.quote(self.out))
         self.pane = Pane(name, "%s /bin/sh %s %s" % (environment, shlex.quote(script),
-                                                    " ".join(shlex.quote(c) for c in command)))
+                                                    " ".join(shlex.quote(c) for c in command)),
+                         size=size)
 
     def file(self, name):
         with open(os.path.join(self.dir, name)) as f:
@@ -219,7 +221,7 @@ def redirected_lines(binary, arguments):
 
 def expect_screen(pane, rows, cursor):
     """`rows` are the expected rows from the top; all rows below them must be blank."""
-    expected = rows + [""] * (ROWS - len(rows))
+    expected = rows + [""] * (pane.height - len(rows))
     actual = pane.rows()
     check(actual == expected and pane.cursor() == cursor,
           "screen or cursor differs; expected cursor %s, got %s\nexpected:\n%s\ngot:\n%s" % (
@@ -249,6 +251,44 @@ def test_report_of_thirty_gems_scrolls_the_print_area(binary):
         # Rows 1 to 23 hold the last 23 lines; row 24 is blank with the cursor; row 25 blank.
         expect_screen(run.pane, lines[-23:], (0, 23))
         run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def screen_model(lines, rows, columns):
+    """The rows and the visible cursor after writing `lines` on a cleared screen: text
+    wraps before a character that would pass the last column, a line end moves down or
+    scrolls rows 1 to rows - 1, and the bottom row stays blank."""
+    grid = [[" "] * columns for _ in range(rows)]
+    row, column = 0, 0
+
+    def line_end():
+        nonlocal row, column
+        column = 0
+        if row < rows - 2:
+            row += 1
+        else:
+            del grid[0]
+            grid.insert(rows - 2, [" "] * columns)
+
+    for line in lines:
+        for character in line:
+            if column == columns:
+                line_end()
+            grid[row][column] = character
+            column += 1
+        line_end()
+    return ["".join(cells).rstrip() for cells in grid], (min(column, columns - 1), row)
+
+
+def test_narrow_terminal_wraps_and_scrolls_at_its_own_size(binary):
+    lines = redirected_lines(binary, ["12"])
+    check(any(len(line) > 24 for line in lines), "no line long enough to wrap")
+    rows, cursor = screen_model(lines, 10, 24)
+    run = Run(binary, "narrow", ["12"], frozen=True, size=(10, 24))
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        expect_screen(run.pane, rows, cursor)
     finally:
         run.close()
 
