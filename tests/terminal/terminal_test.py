@@ -14,7 +14,10 @@ import os
 import re
 import shlex
 import shutil
+import fcntl
 import signal
+import struct
+import termios
 import subprocess
 import sys
 import tempfile
@@ -135,6 +138,24 @@ def waiting_for_key(pid):
         return os.uname().machine != "x86_64" or number == "0"
     except (OSError, IndexError):
         return True
+
+
+def pausing(pid):
+    try:
+        with open("/proc/%d/wchan" % pid) as f:
+            return "sleep" in f.read()
+    except OSError:
+        return False
+
+
+def pending_input(tty):
+    """Bytes typed on the terminal that no one has read yet."""
+    descriptor = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        count = fcntl.ioctl(descriptor, termios.FIONREAD, struct.pack("i", 0))
+        return struct.unpack("i", count)[0]
+    finally:
+        os.close(descriptor)
 
 
 class Run:
@@ -323,6 +344,30 @@ def test_error_report_waits_for_one_key_not_echoed(binary):
         run.finish_like_a_shell_expects()
     finally:
         run.close()
+
+
+def test_keys_typed_before_the_prompt_waits_are_discarded(binary):
+    for attempt in range(3):
+        run = Run(binary, "typed-ahead", ["1E39"])
+        try:
+            pid = run.tool_pid()
+            wait_until("the pause before the prompt", lambda: pausing(pid), run.pane)
+            tty = run.pane.run("display", "-p", "#{pane_tty}").strip()
+            run.pane.keys("a")
+            wait_until("the key to reach the terminal", lambda: pending_input(tty) > 0 or
+                       not pausing(pid), run.pane)
+            if not pausing(pid):
+                continue  # the pause ended first: nothing shown, try again
+            # Had the key been kept, the tool would read it and end instead of waiting.
+            wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+            check(pending_input(tty) == 0, "the typed-ahead key is still pending")
+            run.pane.keys("b")
+            check(run.wait_for_end() == 0, "exit status")
+            expect_screen(run.pane, run.pane.rows()[:3] + [PROMPT], (0, 4))  # nothing echoed
+            return
+        finally:
+            run.close()
+    raise Failure("the pause never outlasted a key press")
 
 
 def test_redirected_run_leaves_the_screen_cleared(binary):
