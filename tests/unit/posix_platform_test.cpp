@@ -1,0 +1,118 @@
+#include "platform/posix_platform.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace kestrivo {
+namespace {
+
+TEST(UsableScreenSizeTest, UnknownSizesFallBackAndARowIsLeftBesidesTheBottomOne) {
+  struct Case {
+    int rows, columns;
+    int expectedRows, expectedColumns;
+  };
+  const Case cases[] = {
+      {0, 0, 25, 80},   {0, 132, 25, 80}, {50, 0, 25, 80}, {1, 40, 2, 40},
+      {2, 10, 2, 10},   {10, 24, 10, 24}, {60, 200, 60, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rows << " by " << c.columns);
+    const ScreenSize size = usableScreenSize(c.rows, c.columns);
+    EXPECT_EQ(size.rows, c.expectedRows);
+    EXPECT_EQ(size.columns, c.expectedColumns);
+  }
+}
+
+// Puts TERM back as it was, whatever a test sets.
+class TermVariable {
+ public:
+  TermVariable() {
+    if (const char* term = std::getenv("TERM")) saved_ = term;
+  }
+  ~TermVariable() {
+    if (saved_) {
+      ::setenv("TERM", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(PosixTerminalTest, OnlyANamedTerminalOtherThanDumbTakesControlSequences) {
+  const TermVariable restore;
+  struct Case {
+    const char* term;  // nullptr: unset
+    bool expected;
+  };
+  const Case cases[] = {{nullptr, false}, {"", false}, {"dumb", false},
+                        {"xterm", true},  {"vt100", true}, {"dumber", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term ? c.term : "(unset)");
+    if (c.term) {
+      ::setenv("TERM", c.term, 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+    PosixTerminal terminal;
+    EXPECT_EQ(terminal.takesControlSequences(), c.expected);
+  }
+}
+
+int writeErrorOf(int fileDescriptor, const std::string& bytes) {
+  try {
+    FileSink(fileDescriptor).write(bytes);
+  } catch (const WriteError& error) {
+    return error.errorNumber();
+  }
+  return 0;
+}
+
+TEST(FileSinkTest, FailuresComeBackAsWriteErrorsWithTheirReason) {
+  prepareProcess();  // a closed pipe must not kill the test
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  EXPECT_EQ(writeErrorOf(full, "x"), ENOSPC);
+  ::close(full);
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  EXPECT_EQ(writeErrorOf(ends[1], "x"), EPIPE);
+  ::close(ends[1]);
+
+  EXPECT_EQ(writeErrorOf(ends[1], "x"), EBADF);  // closed just now
+}
+
+// A pipe takes far less than a mebibyte at once: every short write must be carried on.
+TEST(FileSinkTest, AWriteLargerThanThePipeArrivesWhole) {
+  std::string bytes(1 << 20, ' ');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 26);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  std::string received;
+  std::thread reader([&] {
+    char chunk[4096];
+    ssize_t n = 0;
+    while ((n = ::read(ends[0], chunk, sizeof chunk)) > 0) {
+      received.append(chunk, static_cast<std::size_t>(n));
+    }
+  });
+  FileSink(ends[1]).write(bytes);
+  ::close(ends[1]);
+  reader.join();
+  ::close(ends[0]);
+  EXPECT_EQ(received, bytes);
+}
+
+}  // namespace
+}  // namespace kestrivo
