@@ -93,8 +93,11 @@ void installHandlers() {
 }  // namespace
 
 void guardScrollingRegion(int rows) {
-  const int n = std::snprintf(scrollPrintArea, sizeof scrollPrintArea,
-                              "\x1b" "7\x1b[1;%dr\x1b" "8", rows - 1);
+  // On resume the rest of an interrupted write moves the cursor relative to where it
+  // stands, which the shell has changed: start it on the print area's last row, where
+  // line feeds scroll the print area and nothing reaches the bottom row.
+  const int n = std::snprintf(scrollPrintArea, sizeof scrollPrintArea, "\x1b[1;%dr\x1b[%d;1H",
+                              rows - 1, rows - 1);
   scrollPrintAreaSize = n > 0 ? n : 0;
   regionGuarded = 1;
   installHandlers();

@@ -505,6 +505,34 @@ def test_clock_cuts_hundredths_and_reads_local_time(binary):
           "the time of day is not read as local time")
 
 
+def test_stop_and_resume_while_writing(binary):
+    """Ctrl-Z in the middle of a report, work in the shell, fg: the report goes on in the
+    print area only, and an interrupt then leaves the whole screen scrolling."""
+    pane = Pane("tstp-write", "env -i TERM=xterm PS1='$ ' /bin/bash --norc --noprofile")
+    expected = [str(n) for n in range(17, 41)] + ["$"]
+    try:
+        wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
+        pane.keys("%s 16777215\r" % binary)
+        wait_until("report lines", lambda: " gp " in pane.rows()[10], pane)
+        pane.key("C-z")
+        wait_until("the stop", lambda: any("Stopped" in row for row in pane.rows())
+                   and pane.rows()[pane.cursor()[1]] == "$", pane)
+        pane.keys("seq 40\r")
+        wait_until("seq 40 to scroll the whole screen",
+                   lambda: pane.rows() == expected and pane.cursor() == (2, 24), pane)
+        pane.keys("fg\r")
+        wait_until("the report to fill the print area again",
+                   lambda: all(" gp " in row for row in pane.rows()[:23]), pane)
+        check(" gp " not in pane.rows()[24], "the report reached the bottom row\n" + pane.show())
+        pane.key("C-c")
+        wait_until("the shell prompt", lambda: pane.rows()[pane.cursor()[1]].endswith("$"), pane)
+        pane.keys("seq 40\r")
+        wait_until("seq 40 to scroll the whole screen",
+                   lambda: pane.rows() == expected and pane.cursor() == (2, 24), pane)
+    finally:
+        pane.close()
+
+
 TESTS = {name[len("test_"):]: function for name, function in globals().items()
          if name.startswith("test_")}
 
