@@ -337,7 +337,8 @@ def _parse_decimal(text, i):
             j += 1
         return j
 
-    i = skip(i)
+    # Only blanks, tabs and line feeds in front were skipped; a carriage return there is
+    # not inside a number yet, so it ends the (empty) number like any other character.
     sign = 1
     if i < n and text[i] in '+-':
         sign = -1 if text[i] == '-' else 1

@@ -206,6 +206,7 @@ class ParseCountTest(unittest.TestCase):
             ('300000000000000000000E-20', 3),  # dropped digits still place the point
             ('0.000000000000000000012345', g.f32(Fraction('1.2345e-20'))),
             ('1E-99999', 0), ('-0', 0), ('16777215.5', 16777216),
+            ('\r5', 0), (' \r5', 0), ('-\r5', -5), ('5\r%', 5), ('1\rE\r2', 100),
         ]
         for text, count in cases:
             with self.subTest(text=text):

@@ -93,6 +93,7 @@ class CountReadingTest(ToolTestCase):
             (['+3'], 3), (['1D1!'], 10), (['&HA%'], 10), (['&HA&'], 10), (['&HA', '%'], 10),
             (['30', '000000000000000000E-19'], 3),  # dropped digits still place the point
             (['0000000000000000000000002'], 2),     # leading zeros are not significant
+            (['1\rE\r2'], 100), (['5\r%'], 5),     # carriage returns inside a number
             # 18 digits count; the dropped 718 would have tipped the double up to the single
             # tie 3 - 2**-23, which rounds to 3; without them the count is 3 - 2**-22
             (['2.99999988079071022718'], 2),
@@ -106,7 +107,7 @@ class CountReadingTest(ToolTestCase):
     def test_random_texts_read_as_the_model_reads_them(self):
         # Short texts over the characters that matter to the reader, and a few that do not.
         generator = random.Random(5)
-        alphabet = '0123456789' * 3 + '..EeDd&&HhOo%!#+-  \t,AaFf8x'
+        alphabet = '0123456789' * 3 + '..EeDd&&HhOo%!#+-  \t\r\n,AaFf8x'
         texts = []
         while len(texts) < 600:
             text = ''.join(generator.choice(alphabet) for _ in range(generator.randint(1, 9)))
@@ -134,7 +135,9 @@ class CountReadingTest(ToolTestCase):
     def test_usage_text(self):
         cases = [[], [''], ['0'], ['-5'], ['0.5'], ['abc'], ['.'], ['0.9999999'], ['-0'],
                  ['&HFFFF'], ['&H8000'], ['&', 'H10'], ['&'], ['E5'], ['1E-99999'],
-                 ['-3.4028235E38'], ['&H'], ['+'], ['&O8'], ['\t', '\n'], ['- -5']]
+                 ['-3.4028235E38'], ['&H'], ['+'], ['&O8'], ['\t', '\n'], ['- -5'],
+                 # a carriage return in front is not skipped: no number follows it
+                 ['\r5'], [' \r5'], ['\r&H3'], ['\r%']]
         for arguments in cases:
             with self.subTest(arguments=arguments):
                 result = run_tool(arguments, LAST)
