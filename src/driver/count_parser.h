@@ -17,6 +17,10 @@ using CountResult = std::variant<float, CountError>;
 // Decimal numbers with "E"/"D" exponents, the radix forms "&H", "&O" and "&", and the type
 // marks "!", "#", "%" and "&"; everything after the number is ignored. Pure: no draws, no
 // output.
+// The count is never a negative zero. Overflow: the value would round to infinity in single
+// precision, or radix digits are worth more than 32 bits; it is reported before any type
+// mark is checked. TypeMismatch: "%" or "&" after a number that is not a whole number of
+// their range, or after text without a digit.
 CountResult parseCount(std::string_view argumentText);
 
 }  // namespace kestrivo
