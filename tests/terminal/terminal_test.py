@@ -28,6 +28,8 @@ FROZEN = "2026-12-22 12:34:56.78001"
 WAIT = 15.0  # seconds; only an upper bound, every wait polls
 PROMPT = "Hit any key to return to system"
 REPORT_LOCATION = r"[0-9A-F]{4}:[0-9A-F]{4}"
+# faketime preloads its library ahead of a sanitizer runtime; a sanitized build must let it.
+SANITIZED_UNDER_FAKETIME = "verify_asan_link_order=0"
 
 WRAPPER = r"""
 trap : INT TERM HUP
@@ -169,7 +171,8 @@ class Run:
             f.write(WRAPPER)
         command = [binary] + arguments
         if frozen:
-            command = ["/usr/bin/env", "TZ=UTC", shutil.which("faketime"), "-f", FROZEN] + command
+            command = ["/usr/bin/env", "TZ=UTC", "ASAN_OPTIONS=" + SANITIZED_UNDER_FAKETIME,
+                       shutil.which("faketime"), "-f", FROZEN] + command
         self.out = os.path.join(self.dir, "out") if redirect else ""
         environment = "env -i TERM=xterm PATH=/usr/bin:/bin DIR=%s OUT=%s" % (
             shlex.quote(self.dir), shlex.quote(self.out))
@@ -231,7 +234,8 @@ def redirected_output(binary, arguments, frozen=FROZEN, zone="UTC"):
     """A run with standard output redirected and no controlling terminal."""
     return subprocess.run(["faketime", "-f", frozen, binary] + arguments,
                           stdout=subprocess.PIPE, check=True, start_new_session=True,
-                          env={"TZ": zone, "PATH": "/usr/bin:/bin", "TERM": "xterm"}).stdout
+                          env={"TZ": zone, "PATH": "/usr/bin:/bin", "TERM": "xterm",
+                               "ASAN_OPTIONS": SANITIZED_UNDER_FAKETIME}).stdout
 
 
 def redirected_lines(binary, arguments):

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -64,10 +63,22 @@ const std::vector<std::string> expectedUsage = {
     "  every comment, report and suggestion is welcome.",
 };
 
+bool isCodeLocation(std::string_view text) {
+  const auto hexDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  if (text.size() != 9 || text[4] != ':') return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != 4 && !hexDigit(text[i])) return false;
+  }
+  return true;
+}
+
 // "\r\n", the message, " in module KESTRIVO at address ", XXXX:XXXX in capitals, "\r\n".
 void expectErrorReport(const std::string& bytes, const std::string& message) {
-  const std::regex report("\r\n" + message + " in module KESTRIVO at address [0-9A-F]{4}:[0-9A-F]{4}\r\n");
-  EXPECT_TRUE(std::regex_match(bytes, report)) << bytes;
+  const std::string front = "\r\n" + message + " in module KESTRIVO at address ";
+  ASSERT_EQ(bytes.size(), front.size() + 9 + 2) << bytes;
+  EXPECT_EQ(bytes.substr(0, front.size()), front);
+  EXPECT_TRUE(isCodeLocation(bytes.substr(front.size(), 9))) << bytes;
+  EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
 }
 
 TEST(RunToolTest, TheClockIsReadFirstAndTheScreenClearedBeforeAnyOutput) {
