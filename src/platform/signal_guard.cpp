@@ -12,9 +12,9 @@ namespace {
 
 // Everything the handler touches is prepared in advance: it only reads these.
 // CAN first ends any control sequence a write cut in half; the cursor is saved around
-// the region change because setting or resetting a region moves the cursor home.
+// the region reset, which would move it home, so the shell goes on below the output.
 constexpr char scrollWholeScreen[] = "\x18\x1b" "7\x1b[r\x1b" "8";
-char scrollPrintArea[32] = {};
+char scrollPrintArea[32] = {};  // set up by guardScrollingRegion
 volatile std::sig_atomic_t scrollPrintAreaSize = 0;
 volatile std::sig_atomic_t regionGuarded = 0;
 volatile std::sig_atomic_t screenDisturbed = 0;
@@ -53,7 +53,9 @@ void setTerminalUpAgain() {
 void installHandler(int signalNumber, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
+  // One handler at a time: a second signal waits until the first has put things right.
   sigemptyset(&action.sa_mask);
+  for (const int other : guardedSignals) sigaddset(&action.sa_mask, other);
   action.sa_flags = SA_RESTART;
   ::sigaction(signalNumber, &action, nullptr);
 }
