@@ -56,16 +56,18 @@ def check(condition, message):
 class Pane:
     """One tmux server on its own socket, with one 80 by 25 pane."""
 
-    def __init__(self, name, command, environment=None, size=(ROWS, COLUMNS)):
+    def __init__(self, name, command, size=(ROWS, COLUMNS)):
         self.socket = "kestrivo-%s-%d" % (name, os.getpid())
         self.height, self.width = size
         self.run("-f", "/dev/null", "new-session", "-d", "-x", str(self.width),
-                 "-y", str(self.height), command, env=environment)
+                 "-y", str(self.height), command)
         self.run("set-option", "-g", "status", "off")
 
     def run(self, *arguments, env=None):
+        # Run from inside another tmux, the tests still start servers of their own.
+        environment = {k: v for k, v in (env or os.environ).items() if k != "TMUX"}
         return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True,
-                              capture_output=True, text=True, env=env).stdout
+                              capture_output=True, text=True, env=environment).stdout
 
     def close(self):
         subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
