@@ -10,17 +10,17 @@ interactive bash with the prompt "$ ". Each test then checks that typed text ech
 that `seq 40` scrolls the whole screen, as after any run the shell expects.
 """
 
+import fcntl
 import os
 import re
 import shlex
 import shutil
-import fcntl
 import signal
 import struct
-import termios
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 ROWS, COLUMNS = 25, 80
@@ -101,6 +101,13 @@ def wait_until(what, predicate, pane=None):
             return
         time.sleep(0.05)
     raise Failure("timed out waiting for %s\n%s" % (what, pane.show() if pane else ""))
+
+
+def wait_for_value(what, produce, pane=None):
+    """Polls `produce` until it gives something other than None, and returns that."""
+    found = []
+    wait_until(what, lambda: found.append(produce()) or found[-1] is not None, pane)
+    return found[-1]
 
 
 def children(pid):
@@ -187,11 +194,8 @@ class Run:
             return f.read()
 
     def tool_pid(self):
-        pid = [None]
-        wait_until("the tool to start",
-                   lambda: pid.__setitem__(0, descendant_running(self.pane, self.binary)) or pid[0],
-                   self.pane)
-        return pid[0]
+        return wait_for_value("the tool to start",
+                              lambda: descendant_running(self.pane, self.binary), self.pane)
 
     def wait_for_end(self):
         wait_until("the tool to end", lambda: os.path.exists(os.path.join(self.dir, "status")),
@@ -459,10 +463,8 @@ def test_stop_and_resume_at_the_key_prompt(binary):
     try:
         wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
         pane.keys("%s 1E39\r" % binary)
-        pid = [None]
-        wait_until("the tool", lambda: pid.__setitem__(0, descendant_running(pane, binary))
-                   or pid[0], pane)
-        wait_until("the key prompt", lambda: waiting_for_key(pid[0]), pane)
+        pid = wait_for_value("the tool", lambda: descendant_running(pane, binary), pane)
+        wait_until("the key prompt", lambda: waiting_for_key(pid), pane)
         pane.key("C-z")
         wait_until("the stop", lambda: any("Stopped" in row for row in pane.rows())
                    and pane.rows()[pane.cursor()[1]] == "$", pane)
@@ -472,7 +474,7 @@ def test_stop_and_resume_at_the_key_prompt(binary):
         wait_until("seq 40 to scroll the whole screen",
                    lambda: pane.rows() == expected and pane.cursor() == (2, 24), pane)
         pane.keys("fg\r")
-        wait_until("the key prompt after fg", lambda: waiting_for_key(pid[0]), pane)
+        wait_until("the key prompt after fg", lambda: waiting_for_key(pid), pane)
         x, y = pane.cursor()
         pane.keys("k")
         wait_until("the shell prompt", lambda: pane.rows()[pane.cursor()[1]] == "$", pane)
