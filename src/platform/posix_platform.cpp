@@ -126,6 +126,8 @@ void PosixTerminal::waitForKey() {
   pause(keyPromptPauseNanoseconds);
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   readOneKey();
+  // A key such as an arrow sends several bytes; the rest must not reach the shell.
+  ::tcflush(STDIN_FILENO, TCIFLUSH);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   releaseInputModes();
 }

@@ -380,6 +380,19 @@ def test_keys_typed_before_the_prompt_waits_are_discarded(binary):
     raise Failure("the pause never outlasted a key press")
 
 
+def test_a_key_of_several_bytes_is_one_key(binary):
+    """An arrow key sends ESC [ A: all of it ends the prompt, none of it reaches the shell."""
+    run = Run(binary, "arrow", ["1E39"])
+    try:
+        pid = run.tool_pid()
+        wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+        run.pane.key("Up")
+        check(run.wait_for_end() == 0, "exit status")
+        run.check_typed_text_echoes()  # the line read after the run holds only what we type
+    finally:
+        run.close()
+
+
 def test_redirected_run_leaves_the_screen_cleared(binary):
     lines = redirected_lines(binary, ["3"])
     run = Run(binary, "redirected", ["3"], frozen=True, redirect=True)
