@@ -7,6 +7,8 @@ from the reading rules; the lines for that many gems then come from the model.
 """
 
 import concurrent.futures
+import hashlib
+import os
 import random
 import unittest
 
@@ -174,6 +176,26 @@ class LongRunTest(ToolTestCase):
                 self.assertTrue(expected[-1].startswith('%'))
                 self.assertOutcome(run_tool(['100000'], time_of_day),
                                    gem_model.Outcome('gems', lines=expected))
+
+    @unittest.skipUnless(os.environ.get('KESTRIVO_E2E_LONG'),
+                         'set KESTRIVO_E2E_LONG=1: the model takes about a minute')
+    def test_a_total_in_the_exponential_form(self):
+        # Some three million gems: the total passes 10**9 and takes the exponential form,
+        # and long before that it is too coarse to take in the smaller gems.
+        count = 3500000
+        time_of_day = WORKED
+        digest = hashlib.sha256()
+        last = None
+        rng = gem_model.RandomSource()
+        rng.seed_from_time(*time_of_day)
+        for line in gem_model.gem_lines(float(count), rng):
+            digest.update(line.encode('ascii') + b'\r\n')
+            last = line
+        self.assertRegex(last, r'^% [0-9]{6}\.[0-9]{2}E\+04 gp$')
+        result = run_tool([str(count)], time_of_day)
+        self.assertEqual((result.returncode, result.stderr), (0, b''))
+        self.assertEqual(result.stdout[-len(last) - 2:], last.encode('ascii') + b'\r\n')
+        self.assertEqual(hashlib.sha256(result.stdout).hexdigest(), digest.hexdigest())
 
 
 if __name__ == '__main__':
