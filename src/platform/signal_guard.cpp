@@ -23,7 +23,7 @@ termios savedModes{};
 termios waitingModes{};
 volatile std::sig_atomic_t inputModesGuarded = 0;
 
-constexpr std::array<int, 4> guardedSignals = {SIGINT, SIGTERM, SIGHUP, SIGTSTP};
+constexpr std::array<int, 5> guardedSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
 bool handlersInstalled = false;
 
 void writeAll(const char* bytes, std::size_t size) {

@@ -8,11 +8,11 @@
 
 namespace kestrivo {
 
-// From now on SIGINT, SIGTERM and SIGHUP let the whole screen scroll again before they
-// end the process; SIGTSTP does so before the stop. On resume the print area is set up
-// again, unless the key prompt waits: then only the last CR LF and the end remain, and
-// the whole screen, which the shell has used meanwhile, goes on scrolling. `rows` is the
-// height of the screen whose print area is every row but the last.
+// From now on SIGINT, SIGQUIT, SIGTERM and SIGHUP let the whole screen scroll again
+// before they end the process; SIGTSTP does so before the stop. On resume the print area
+// is set up again, unless the key prompt waits: then only the last CR LF and the end
+// remain, and the whole screen, which the shell has used meanwhile, goes on scrolling.
+// `rows` is the height of the screen whose print area is every row but the last.
 void guardScrollingRegion(int rows);
 
 // True once after a stop and resume: the shell has written to the terminal meanwhile, so

@@ -32,7 +32,8 @@ REPORT_LOCATION = r"[0-9A-F]{4}:[0-9A-F]{4}"
 SANITIZED_UNDER_FAKETIME = "verify_asan_link_order=0"
 
 WRAPPER = r"""
-trap : INT TERM HUP
+trap : INT QUIT TERM HUP
+ulimit -c 0
 seq 5
 if [ -n "$OUT" ]; then "$@" >"$OUT"; else "$@"; fi
 echo $? >"$DIR/status.tmp"
@@ -457,6 +458,11 @@ def interrupted_at_the_prompt(binary, name, send, signal_number):
 
 def test_interrupt_at_the_key_prompt(binary):
     interrupted_at_the_prompt(binary, "int-key", lambda r, pid: r.pane.key("C-c"), signal.SIGINT)
+
+
+def test_quit_at_the_key_prompt(binary):
+    interrupted_at_the_prompt(binary, "quit-key", lambda r, pid: r.pane.key("C-\\"),
+                              signal.SIGQUIT)
 
 
 def test_termination_at_the_key_prompt(binary):
