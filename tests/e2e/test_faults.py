@@ -52,6 +52,19 @@ class HugeArgumentTest(ToolTestCase):
                 else:
                     self.assertGemLines(result.stdout, gem_model.run([str(detail)], WORKED).lines)
 
+    def test_a_hundred_thousand_arguments(self):
+        # Rejoined with blanks, which a decimal number ignores: one number of 100000 digits.
+        cases = [(['1'] * 100000, ('error', gem_model.OVERFLOW)),
+                 (['0'] * 100000 + ['7'], ('gems', 7))]
+        for arguments, (kind, detail) in cases:
+            with self.subTest(kind=kind):
+                result = run_tool(arguments, WORKED)
+                self.assertEqual((result.returncode, result.stderr), (0, b''))
+                if kind == 'error':
+                    self.assertErrorReport(result.stdout, detail)
+                else:
+                    self.assertGemLines(result.stdout, gem_model.run([str(detail)], WORKED).lines)
+
     def test_a_mebibyte_of_arbitrary_bytes(self):
         generator = random.Random(1988)
         starts = [b'', b'12', b'3e', b'&h1', b' 7.5', b'-']
@@ -107,14 +120,27 @@ class WriteFailureTest(ToolTestCase):
                 result = run_shell(f'"$KESTRIVO" {count} >&-')
                 self.assertWriteError(result, 'Bad file descriptor')
 
+    def test_standard_output_not_writable(self):
+        result = run_shell('"$KESTRIVO" 5 1</dev/null')
+        self.assertWriteError(result, 'Bad file descriptor')
+
+    def test_write_error_with_standard_error_closed_too(self):
+        result = run_shell('"$KESTRIVO" 5 >/dev/full 2>&-')
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b'', b''))
+
+    def test_null_device_takes_everything(self):
+        result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" 1000 >/dev/null')
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b'', b''))
+
     def test_a_pipe_closed_by_the_reader(self):
-        # SIGPIPE keeps its default action in the shell's pipeline, as for a user's shell.
-        for count in ('1000000', '16777215'):
-            with self.subTest(count=count):
+        # SIGPIPE keeps its default action in the shell's pipeline, as for a user's shell;
+        # with SIGPIPE ignored the tool sees the failed write itself, and must stay quiet too.
+        for count, trap in (('1000000', ''), ('16777215', ''), ('1000000', "trap '' PIPE; ")):
+            with self.subTest(count=count, sigpipe='ignored' if trap else 'default'):
                 # the tool's stderr goes to the script's stderr through descriptor 3
                 result = run_shell(
-                    f'exec 3>&2; {shell_quote_time(WORKED)} "$KESTRIVO" {count} 2>&3 | head -n 1;'
-                    ' echo "status ${PIPESTATUS[0]}"')
+                    f'{trap}exec 3>&2; {shell_quote_time(WORKED)} "$KESTRIVO" {count} 2>&3'
+                    ' | head -n 1; echo "status ${PIPESTATUS[0]}"')
                 first = gem_model.gem_report_bytes(gem_model.run(['1'], WORKED).lines[:1])
                 self.assertEqual(result.stdout, first + b'status 0\n')
                 self.assertEqual(result.stderr, b'')
