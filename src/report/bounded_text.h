@@ -11,6 +11,15 @@ template <std::size_t Capacity>
 class BoundedText {
  public:
   constexpr BoundedText() = default;
+  // Only the characters in use are copied; the free room is never read.
+  BoundedText(const BoundedText& other) : size_(other.size_) {
+    std::copy_n(other.bytes_, size_, bytes_);
+  }
+  BoundedText& operator=(const BoundedText& other) {
+    size_ = other.size_;
+    std::copy_n(other.bytes_, size_, bytes_);
+    return *this;
+  }
 
   // Appending never writes past the capacity: whatever does not fit is left off. The
   // texts of this tool are sized so that this does not happen.
@@ -39,7 +48,9 @@ class BoundedText {
   friend bool operator==(const BoundedText& a, std::string_view b) { return a.view() == b; }
 
  private:
-  char bytes_[Capacity] = {};
+  // Left uninitialised on purpose: a field text has room for 500 characters and is made
+  // millions of times, and only the first size_ of them are ever written or read.
+  char bytes_[Capacity];
   std::size_t size_ = 0;
 };
 

@@ -261,33 +261,46 @@ char* writeGeneral(char* out, bool negative, std::uint32_t magnitudeBits, Numeri
 // m x 2^q below 10^9 is an exact tie of cents or lies at least min(1, 2^(q+3)) / 200 away
 // from one, millions of times more than half a unit of its 16th digit.
 
+// "000" to "999", and how many digits each shows without leading zeros (1 for 0, which
+// gives the leading 0 of an amount below 1).
+struct Triple {
+  std::array<char, 3> digits;
+  std::size_t shown;
+};
+constexpr auto Triples = [] {
+  std::array<Triple, 1000> triples{};
+  for (std::size_t n = 0; n < 1000; ++n) {
+    triples[n].digits = {static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
+                         static_cast<char>('0' + n % 10)};
+    triples[n].shown = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+  }
+  return triples;
+}();
+
+char* writeGroup(char* out, std::size_t group) {
+  *out++ = ',';
+  return std::copy_n(Triples[group].digits.begin(), 3, out);
+}
+
+// Writes at most 15 characters; `out` has room for them.
 char* writeReportField(char* out, bool negative, float magnitude) {
   const double scaled = static_cast<double>(magnitude) * 100.0;
-  const u64 cents = static_cast<u64>(scaled + 0.5);
-  // Filled from the right into a 15-character scratch area.
-  char scratch[16];
-  char* p = scratch + sizeof scratch;
-  const u64 whole = cents / 100;
-  const std::size_t pair = 2 * static_cast<std::size_t>(cents % 100);
-  *--p = DigitPairs[pair + 1];
-  *--p = DigitPairs[pair];
-  *--p = '.';
-  u64 rest = whole;
-  int digits = 0;
-  do {
-    if (digits != 0 && digits % 3 == 0) *--p = ',';
-    *--p = static_cast<char>('0' + rest % 10);
-    rest /= 10;
-    ++digits;
-  } while (rest != 0);
-  if (negative) *--p = '-';
-  const auto length = static_cast<std::size_t>(scratch + sizeof scratch - p);
+  const auto cents = static_cast<std::size_t>(scaled + 0.5);
+  const std::size_t whole = cents / 100;
+  const std::size_t groups = whole >= 1'000'000 ? 3 : whole >= 1000 ? 2 : 1;
+  const Triple& top = Triples[groups == 3 ? whole / 1'000'000 : groups == 2 ? whole / 1000 : whole];
+  const std::size_t length = (negative ? 1 : 0) + top.shown + 4 * (groups - 1) + 3;
   if (length <= 10) {
-    out = writeBlanks(out, static_cast<int>(10 - length));
+    out = std::copy_n("          ", 10, out) - length;  // the rest overwrites the last blanks
   } else {
     *out++ = '%';
   }
-  return std::copy(p, scratch + sizeof scratch, out);
+  if (negative) *out++ = '-';
+  out = std::copy_n(top.digits.end() - top.shown, top.shown, out);
+  if (groups == 3) out = writeGroup(out, whole / 1000 % 1000);
+  if (groups >= 2) out = writeGroup(out, whole % 1000);
+  *out++ = '.';
+  return std::copy_n(DigitPairs.begin() + 2 * (cents % 100), 2, out);
 }
 
 char* writeNotFinite(char* out, bool negative, std::uint32_t magnitudeBits) {
