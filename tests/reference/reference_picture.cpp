@@ -12,6 +12,7 @@ namespace {
 class BigNumber {
  public:
   explicit BigNumber(std::uint64_t value) {
+    limbs_.reserve(16);  // m x 5^149, the largest number made, takes 13 limbs
     do {
       limbs_.push_back(static_cast<std::uint32_t>(value % Base));
       value /= Base;
@@ -39,9 +40,10 @@ class BigNumber {
 
   std::string digits() const {
     std::string text = std::to_string(limbs_.back());
+    text.reserve(9 * limbs_.size());
     for (auto limb = limbs_.rbegin() + 1; limb != limbs_.rend(); ++limb) {
       const std::string part = std::to_string(*limb);
-      text += std::string(9 - part.size(), '0') + part;
+      text.append(9 - part.size(), '0').append(part);
     }
     return text;
   }

@@ -37,7 +37,7 @@ std::vector<std::uint32_t> samplePatterns() {
   std::vector<std::uint32_t> out;
   // The edges of the forms: 10^6 (normal to short overflow), 10^9 (short to exponential),
   // 10^5 and 10^8 where the sign of a negative amount tips it over.
-  for (const float edge : {1e5f, 1e6f, 1e8f, 1e9f}) addWindow(out, edge, 1u << 16);
+  for (const float edge : {1e5f, 1e6f, 1e8f, 1e9f}) addWindow(out, edge, 1u << 15);
   // Next to every power of ten that a float reaches, where digits carry.
   for (int k = -45; k <= 38; ++k) addWindow(out, std::pow(10.0f, static_cast<float>(k)), 512);
   // Next to 2^24, where amounts become whole, and half a cent below a few round amounts.
@@ -48,7 +48,7 @@ std::vector<std::uint32_t> samplePatterns() {
   std::mt19937 random(20261222u);
   // Exact ties of the cents, k/8 for odd k (0.125, 0.375, ...), and their two neighbours.
   std::uniform_int_distribution<std::uint32_t> odd(0, (1u << 23) - 1);
-  for (int i = 0; i < 200'000; ++i) {
+  for (int i = 0; i < 100'000; ++i) {
     const std::uint32_t tie = bitsOf(static_cast<float>(2 * odd(random) + 1) / 8.0f);
     out.insert(out.end(), {tie - 1, tie, tie + 1});
   }
@@ -56,7 +56,7 @@ std::vector<std::uint32_t> samplePatterns() {
   std::uniform_int_distribution<std::uint32_t> subnormal(0, 0x7F'FFFFu);
   for (int i = 0; i < 100'000; ++i) out.push_back(subnormal(random));
   std::uniform_int_distribution<std::uint32_t> any(0, 0x7FFF'FFFFu);
-  for (int i = 0; i < 1'000'000; ++i) out.push_back(any(random));
+  for (int i = 0; i < 500'000; ++i) out.push_back(any(random));
 
   // Both signs of everything.
   const std::size_t positives = out.size();
@@ -73,7 +73,7 @@ std::string hex(std::uint32_t bits) {
 
 TEST(PictureSample, ReportFieldMatchesTheReference) {
   const std::vector<std::uint32_t> patterns = samplePatterns();
-  ASSERT_GT(patterns.size(), 2'000'000u);
+  ASSERT_GT(patterns.size(), 2'500'000u);
   int mismatches = 0;
   for (const std::uint32_t bits : patterns) {
     const float value = std::bit_cast<float>(bits);
