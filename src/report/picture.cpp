@@ -1,20 +1,20 @@
 #include "report/picture.h"
 
+#include "report/decimal_figure.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 namespace kestrivo {
 namespace {
 
 using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;
-
+// 10^0 to 10^15.
 constexpr auto Pow10 = [] {
-  std::array<u128, 39> powers{};
-  u128 power = 1;
+  std::array<u64, 16> powers{};
+  u64 power = 1;
   for (auto& p : powers) {
     p = power;
     power *= 10;
@@ -22,20 +22,7 @@ constexpr auto Pow10 = [] {
   return powers;
 }();
 
-// Powers of five up to 5^44, the largest whose product with a 24-bit significand still
-// fits in 128 bits.
-constexpr auto Pow5 = [] {
-  std::array<u128, 45> powers{};
-  u128 power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 5;
-  }
-  return powers;
-}();
-
-constexpr u64 TenTo15 = 1'000'000'000'000'000;
-constexpr u64 TenTo16 = 10 * TenTo15;
+constexpr u64 TenTo15 = Pow10[15];
 
 // "00" "01" ... "99": two digits at a time.
 constexpr auto DigitPairs = [] {
@@ -46,86 +33,6 @@ constexpr auto DigitPairs = [] {
   }
   return pairs;
 }();
-
-// ---------------------------------------------------------------------------------------
-// The 16-digit figure: the exact held magnitude rounded half up to 16 significant digits.
-
-// `digits` in [10^15, 10^16) stands for digits x 10^(exponent - 15); zero has digits 0.
-struct Figure {
-  u64 digits = 0;
-  int exponent = 0;
-};
-
-Figure figureOfInteger(u128 n) {
-  int count = 1;
-  while (count < 39 && n >= Pow10[static_cast<std::size_t>(count)]) ++count;
-  if (count <= 16) {
-    return {static_cast<u64>(n * Pow10[static_cast<std::size_t>(16 - count)]), count - 1};
-  }
-  const u128 unit = Pow10[static_cast<std::size_t>(count - 16)];
-  u128 kept = n / unit;
-  if (n % unit >= unit / 2) ++kept;
-  if (kept == TenTo16) return {TenTo15, count};
-  return {static_cast<u64>(kept), count - 1};
-}
-
-// floor(m x 2^q x 10^k), and whether the part dropped is at least one half; the result
-// must be below 2^64 (the callers keep it below 10^17).
-struct Scaled {
-  u64 whole;
-  bool half;
-};
-
-Scaled scaleByPowerOfTen(u64 m, int q, int k) {
-  // m x 10^k x 2^q = m x 5^k x 2^(k + q): the product m x 5^k is formed in 192 bits,
-  // hi x 2^64 + lo, since 5^k reaches 2^142 for the smallest subnormals.
-  u64 b = m;
-  int rest = k;
-  if (k > 44) {
-    b = m * static_cast<u64>(Pow5[static_cast<std::size_t>(k - 44)]);
-    rest = 44;
-  }
-  const u128 c = Pow5[static_cast<std::size_t>(rest)];
-  const u128 low = u128{b} * static_cast<u64>(c);
-  const u128 hi = u128{b} * static_cast<u64>(c >> 64) + (low >> 64);
-  const u64 lo = static_cast<u64>(low);
-  const int s = -q - k;
-  if (s <= 0) return {static_cast<u64>(((hi << 64) | lo) << -s), false};
-  if (s < 64) {
-    return {static_cast<u64>((hi << (64 - s)) | (lo >> s)), ((lo >> (s - 1)) & 1) != 0};
-  }
-  if (s == 64) return {static_cast<u64>(hi), (lo >> 63) != 0};
-  return {static_cast<u64>(hi >> (s - 64)), ((hi >> (s - 65)) & 1) != 0};
-}
-
-// A magnitude below 2^24 with bits after the binary point: m x 2^q with q < 0. It is
-// scaled by the power of ten k that brings it into [10^15, 10^16); k runs from 8 (just
-// below 2^24) to 60 (the smallest subnormal).
-Figure figureOfFraction(u64 m, int q) {
-  const double magnitude = std::ldexp(static_cast<double>(m), q);
-  int k = 15 - static_cast<int>(std::floor(std::log10(magnitude)));
-  k = std::clamp(k, 8, 60);
-  Scaled scaled = scaleByPowerOfTen(m, q, k);
-  // The logarithm may be one off next to a power of ten; the exact product settles it.
-  while (scaled.whole >= TenTo16 && k > 8) scaled = scaleByPowerOfTen(m, q, --k);
-  while (scaled.whole < TenTo15 && k < 60) scaled = scaleByPowerOfTen(m, q, ++k);
-  const u64 rounded = scaled.whole + (scaled.half ? 1 : 0);
-  if (rounded == TenTo16) return {TenTo15, 16 - k};
-  return {rounded, 15 - k};
-}
-
-Figure figureOf(std::uint32_t magnitudeBits) {
-  const std::uint32_t biased = magnitudeBits >> 23;
-  u64 m = magnitudeBits & 0x7F'FFFFu;
-  int q = -149;
-  if (biased != 0) {
-    m |= 0x80'0000u;
-    q = static_cast<int>(biased) - 150;
-  }
-  if (m == 0) return {};
-  if (q >= 0) return figureOfInteger(u128{m} << q);
-  return figureOfFraction(m, q);
-}
 
 // ---------------------------------------------------------------------------------------
 // The figure rounded for the field, as a run of digits.
@@ -158,12 +65,12 @@ DigitRun digitRunOf(u64 n, int scale) {
 // Keeps `kept` of the figure's 16 digits (1 to 15), rounding half up on the next one;
 // the result may carry to kept + 1 digits.
 u64 keepDigits(u64 digits, int kept) {
-  const u64 unit = static_cast<u64>(Pow10[static_cast<std::size_t>(16 - kept)]);
+  const u64 unit = Pow10[static_cast<std::size_t>(16 - kept)];
   return digits / unit + (digits % unit >= unit / 2 ? 1 : 0);
 }
 
 // The figure rounded half up to `places` decimal places.
-DigitRun roundToPlaces(Figure figure, int places) {
+DigitRun roundToPlaces(DecimalFigure figure, int places) {
   const int kept = figure.exponent + places + 1;  // digits of the figure that stay
   if (figure.digits == 0 || kept < 0) return digitRunOf(0, -places);
   if (kept == 0) return digitRunOf(figure.digits >= 5 * TenTo15 ? 1 : 0, -places);
@@ -196,7 +103,7 @@ char* writeDecimals(char* out, const DigitRun& run, int places) {
 
 // The exponential form: the 16-digit figure rounded half up to the leading digits plus
 // the decimals, then "E", the sign and two digits of the exponent.
-char* writeExponential(char* out, bool negative, Figure figure, NumericField field) {
+char* writeExponential(char* out, bool negative, DecimalFigure figure, NumericField field) {
   const int leading = static_cast<int>(exponentialLeadingDigits(field));
   const int places = field.decimalPlaces;
   const int significant = leading + places;
@@ -230,7 +137,7 @@ char* writeExponential(char* out, bool negative, Figure figure, NumericField fie
 }
 
 char* writeGeneral(char* out, bool negative, std::uint32_t magnitudeBits, NumericField field) {
-  const Figure figure = figureOf(magnitudeBits);
+  const DecimalFigure figure = decimalFigure(magnitudeBits);
   const DigitRun rounded = roundToPlaces(figure, field.decimalPlaces);
   const int digits = rounded.integerDigits();
   const int commas = field.groupThousands && digits > 0 ? (digits - 1) / 3 : 0;

@@ -1,0 +1,111 @@
+#include "report/decimal_figure.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kestrivo {
+namespace {
+
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;
+
+constexpr auto Pow10 = [] {
+  std::array<u128, 39> powers{};
+  u128 power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// Powers of five up to 5^44, the largest whose product with a 24-bit significand still
+// fits in 128 bits.
+constexpr auto Pow5 = [] {
+  std::array<u128, 45> powers{};
+  u128 power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 5;
+  }
+  return powers;
+}();
+
+constexpr u64 TenTo15 = 1'000'000'000'000'000;
+constexpr u64 TenTo16 = 10 * TenTo15;
+
+DecimalFigure figureOfInteger(u128 n) {
+  int count = 1;
+  while (count < 39 && n >= Pow10[static_cast<std::size_t>(count)]) ++count;
+  if (count <= 16) {
+    return {static_cast<u64>(n * Pow10[static_cast<std::size_t>(16 - count)]), count - 1};
+  }
+  const u128 unit = Pow10[static_cast<std::size_t>(count - 16)];
+  u128 kept = n / unit;
+  if (n % unit >= unit / 2) ++kept;
+  if (kept == TenTo16) return {TenTo15, count};
+  return {static_cast<u64>(kept), count - 1};
+}
+
+// floor(m x 2^q x 10^k), and whether the part dropped is at least one half; the result
+// must be below 2^64 (the callers keep it below 10^17).
+struct Scaled {
+  u64 whole;
+  bool half;
+};
+
+Scaled scaleByPowerOfTen(u64 m, int q, int k) {
+  // m x 10^k x 2^q = m x 5^k x 2^(k + q): the product m x 5^k is formed in 192 bits,
+  // hi x 2^64 + lo, since 5^k reaches 2^142 for the smallest subnormals.
+  u64 b = m;
+  int rest = k;
+  if (k > 44) {
+    b = m * static_cast<u64>(Pow5[static_cast<std::size_t>(k - 44)]);
+    rest = 44;
+  }
+  const u128 c = Pow5[static_cast<std::size_t>(rest)];
+  const u128 low = u128{b} * static_cast<u64>(c);
+  const u128 hi = u128{b} * static_cast<u64>(c >> 64) + (low >> 64);
+  const u64 lo = static_cast<u64>(low);
+  const int s = -q - k;
+  if (s <= 0) return {static_cast<u64>(((hi << 64) | lo) << -s), false};
+  if (s < 64) {
+    return {static_cast<u64>((hi << (64 - s)) | (lo >> s)), ((lo >> (s - 1)) & 1) != 0};
+  }
+  if (s == 64) return {static_cast<u64>(hi), (lo >> 63) != 0};
+  return {static_cast<u64>(hi >> (s - 64)), ((hi >> (s - 65)) & 1) != 0};
+}
+
+// A magnitude below 2^24 with bits after the binary point: m x 2^q with q < 0. It is
+// scaled by the power of ten k that brings it into [10^15, 10^16); k runs from 8 (just
+// below 2^24) to 60 (the smallest subnormal).
+DecimalFigure figureOfFraction(u64 m, int q) {
+  const double magnitude = std::ldexp(static_cast<double>(m), q);
+  int k = 15 - static_cast<int>(std::floor(std::log10(magnitude)));
+  k = std::clamp(k, 8, 60);
+  Scaled scaled = scaleByPowerOfTen(m, q, k);
+  // The logarithm may be one off next to a power of ten; the exact product settles it.
+  while (scaled.whole >= TenTo16 && k > 8) scaled = scaleByPowerOfTen(m, q, --k);
+  while (scaled.whole < TenTo15 && k < 60) scaled = scaleByPowerOfTen(m, q, ++k);
+  const u64 rounded = scaled.whole + (scaled.half ? 1 : 0);
+  if (rounded == TenTo16) return {TenTo15, 16 - k};
+  return {rounded, 15 - k};
+}
+
+}  // namespace
+
+DecimalFigure decimalFigure(std::uint32_t magnitudeBits) {
+  const std::uint32_t biased = magnitudeBits >> 23;
+  u64 m = magnitudeBits & 0x7F'FFFFu;
+  int q = -149;
+  if (biased != 0) {
+    m |= 0x80'0000u;
+    q = static_cast<int>(biased) - 150;
+  }
+  if (m == 0) return {};
+  if (q >= 0) return figureOfInteger(u128{m} << q);
+  return figureOfFraction(m, q);
+}
+
+}  // namespace kestrivo
