@@ -173,7 +173,8 @@ def pending_input(tty):
 class Run:
     """The tool under the wrapper in a fresh pane; `arguments` go to the tool."""
 
-    def __init__(self, binary, name, arguments, frozen=False, redirect=False, size=(ROWS, COLUMNS)):
+    def __init__(self, binary, name, arguments, frozen=False, redirect=False, size=(ROWS, COLUMNS),
+                 term="xterm"):
         self.binary = binary
         self.dir = tempfile.mkdtemp(prefix="kestrivo-terminal-")
         script = os.path.join(self.dir, "wrapper.sh")
@@ -184,8 +185,8 @@ class Run:
             command = ["/usr/bin/env", "TZ=UTC", "ASAN_OPTIONS=" + SANITIZED_UNDER_FAKETIME,
                        shutil.which("faketime"), "-f", FROZEN] + command
         self.out = os.path.join(self.dir, "out") if redirect else ""
-        environment = "env -i TERM=xterm PATH=/usr/bin:/bin DIR=%s OUT=%s" % (
-            shlex.quote(self.dir), shlex.quote(self.out))
+        environment = "env -i TERM=%s PATH=/usr/bin:/bin DIR=%s OUT=%s" % (
+            shlex.quote(term), shlex.quote(self.dir), shlex.quote(self.out))
         self.pane = Pane(name, "%s /bin/sh %s %s" % (environment, shlex.quote(script),
                                                     " ".join(shlex.quote(c) for c in command)),
                          size=size)
@@ -321,6 +322,16 @@ def test_narrow_terminal_wraps_and_scrolls_at_its_own_size(binary):
     try:
         check(run.wait_for_end() == 0, "exit status")
         expect_screen(run.pane, rows, cursor)
+    finally:
+        run.close()
+
+
+def test_dumb_terminal_gets_plain_lines_without_a_clear(binary):
+    lines = redirected_lines(binary, ["3"])
+    run = Run(binary, "dumb", ["3"], frozen=True, term="dumb")
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        expect_screen(run.pane, ["1", "2", "3", "4", "5"] + lines, (0, 9))
     finally:
         run.close()
 
