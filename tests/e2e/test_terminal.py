@@ -14,6 +14,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import uuid
 
 from e2e_support import ERROR_TEXT, binary, faketime_prefix, main, run_env
 import gem_model
@@ -30,7 +31,7 @@ class Pane:
 
     def __init__(self, command):
         self.directory = tempfile.mkdtemp(prefix='kestrivo-tmux-')
-        self.socket = f'kestrivo-e2e-{os.getpid()}-{id(self)}'
+        self.socket = f'kestrivo-e2e-{os.getpid()}-{uuid.uuid4().hex[:12]}'
         self.status_file = os.path.join(self.directory, 'status')
         config = os.path.join(self.directory, 'tmux.conf')
         with open(config, 'w') as out:
@@ -40,8 +41,11 @@ class Pane:
                   'sh', '-c', script)
 
     def tmux(self, *arguments):
-        return subprocess.run(['tmux', '-L', self.socket] + list(arguments), check=True,
-                              capture_output=True, timeout=WAIT, env=run_env()).stdout
+        result = subprocess.run(['tmux', '-L', self.socket] + list(arguments),
+                                capture_output=True, timeout=WAIT, env=run_env())
+        if result.returncode != 0:
+            raise AssertionError(f'tmux {arguments[0]} failed: {result.stderr!r}')
+        return result.stdout
 
     def close(self):
         subprocess.run(['tmux', '-L', self.socket, 'kill-server'], capture_output=True,
