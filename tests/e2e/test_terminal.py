@@ -14,7 +14,6 @@ import subprocess
 import tempfile
 import time
 import unittest
-import uuid
 
 from e2e_support import ERROR_TEXT, binary, faketime_prefix, main, run_env
 import gem_model
@@ -31,24 +30,29 @@ class Pane:
 
     def __init__(self, command):
         self.directory = tempfile.mkdtemp(prefix='kestrivo-tmux-')
-        self.socket = f'kestrivo-e2e-{os.getpid()}-{uuid.uuid4().hex[:12]}'
+        # a server of our own, its socket in our directory, so nothing outlives the test
+        self.socket = os.path.join(self.directory, 'socket')
         self.status_file = os.path.join(self.directory, 'status')
         config = os.path.join(self.directory, 'tmux.conf')
         with open(config, 'w') as out:
             out.write('set -g status off\n')
         script = f'export TZ=UTC; {command}; echo $? > {shlex.quote(self.status_file)}; exec sleep {WAIT * 2}'
-        self.tmux('-f', config, 'new-session', '-d', '-x', str(COLUMNS), '-y', str(ROWS),
-                  'sh', '-c', script)
+        try:
+            self.tmux('-f', config, 'new-session', '-d', '-x', str(COLUMNS), '-y', str(ROWS),
+                      'sh', '-c', script)
+        except BaseException:
+            self.close()
+            raise
 
     def tmux(self, *arguments):
-        result = subprocess.run(['tmux', '-L', self.socket] + list(arguments),
+        result = subprocess.run(['tmux', '-S', self.socket] + list(arguments),
                                 capture_output=True, timeout=WAIT, env=run_env())
         if result.returncode != 0:
             raise AssertionError(f'tmux {arguments[0]} failed: {result.stderr!r}')
         return result.stdout
 
     def close(self):
-        subprocess.run(['tmux', '-L', self.socket, 'kill-server'], capture_output=True,
+        subprocess.run(['tmux', '-S', self.socket, 'kill-server'], capture_output=True,
                        timeout=WAIT)
         shutil.rmtree(self.directory, ignore_errors=True)
 
