@@ -95,6 +95,7 @@ class Pane:
         return int(x), int(y)
 
 
+@unittest.skipUnless(shutil.which('tmux'), 'needs tmux')
 class TerminalTestCase(unittest.TestCase):
     maxDiff = 4000
 
