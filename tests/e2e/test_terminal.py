@@ -15,7 +15,7 @@ import tempfile
 import time
 import unittest
 
-from e2e_support import ERROR_TEXT, binary, faketime_prefix, main, run_env
+from e2e_support import ERROR_REPORT, ERROR_TEXT, binary, faketime_prefix, main, run_env
 import gem_model
 
 WORKED = (12, 34, 56, 78)
@@ -36,7 +36,7 @@ class Pane:
         config = os.path.join(self.directory, 'tmux.conf')
         with open(config, 'w') as out:
             out.write('set -g status off\n')
-        script = f'export TZ=UTC; {command}; echo $? > {shlex.quote(self.status_file)}; exec sleep {WAIT * 2}'
+        script = f'export TZ=UTC; cd {shlex.quote(self.directory)}; {command}; echo $? > {shlex.quote(self.status_file)}; exec sleep {WAIT * 2}'
         try:
             self.tmux('-f', config, 'new-session', '-d', '-x', str(COLUMNS), '-y', str(ROWS),
                       'sh', '-c', script)
@@ -147,12 +147,23 @@ class ErrorPromptTest(TerminalTestCase):
         self.assertEqual(screen[3], PROMPT, 'no key may be echoed after the prompt')
         self.assertReportRows(screen, 'Overflow')
 
-    def test_closed_standard_input_gets_no_prompt(self):
-        pane = self.pane(self.tool(['5.5%'], frozen=False) + ' <&-')
+    def test_no_prompt_without_a_console_for_input(self):
+        for redirection in ('<&-', '</dev/null'):
+            with self.subTest(redirection=redirection):
+                pane = self.pane(self.tool(['5.5%'], frozen=False) + ' ' + redirection)
+                self.assertEqual(pane.wait_for_exit(), 0)
+                screen = pane.screen()
+                self.assertReportRows(screen, 'Type mismatch')
+                self.assertEqual(screen[2:], [''] * (ROWS - 2))
+
+    def test_no_prompt_with_output_redirected(self):
+        # Standard input is still the terminal, but the run must not wait for a key.
+        pane = self.pane(self.tool(['1E39'], frozen=False) + ' >report.txt')
         self.assertEqual(pane.wait_for_exit(), 0)
-        screen = pane.screen()
-        self.assertReportRows(screen, 'Type mismatch')
-        self.assertEqual(screen[2:], [''] * (ROWS - 2))
+        with open(os.path.join(pane.directory, 'report.txt'), 'rb') as report:
+            written = report.read()
+        self.assertIsNotNone(ERROR_REPORT.fullmatch(written), written)
+        self.assertNotIn(PROMPT, '\n'.join(pane.screen()))
 
     def test_error_report_without_a_controlling_terminal(self):
         # Standard input and output are still the terminal; the run must end on a key press.
