@@ -203,7 +203,8 @@ char* writeReportField(char* out, bool negative, float magnitude) {
     *out++ = '%';
   }
   if (negative) *out++ = '-';
-  out = std::copy_n(top.digits.end() - top.shown, top.shown, out);
+  // A plain loop: one to three characters are not worth a call to memmove.
+  for (std::size_t i = 3 - top.shown; i < 3; ++i) *out++ = top.digits[i];
   if (groups == 3) out = writeGroup(out, whole / 1000 % 1000);
   if (groups >= 2) out = writeGroup(out, whole % 1000);
   *out++ = '.';
