@@ -28,7 +28,7 @@ const std::vector<FigureCase> FigureCases = {
     {0x7F7F'FFFFu, {3'402'823'466'385'289, 38}, "largest float, 39 digits"},
     {0x0080'0000u, {1'175'494'350'822'288, -38}, "smallest normal 2^-126: 17th digit 5"},
     {0x007F'FFFFu, {1'175'494'210'692'441, -38}, "largest subnormal"},
-    {0x0000'0001u, {1'401'298'464'324'817, -45}, "smallest subnormal 2^-149 = 1.4012984643248170709e-45"},
+    {0x0000'0001u, {1'401'298'464'324'817, -45}, "smallest subnormal, 1.4012984643248170709e-45"},
 };
 
 TEST(DecimalFigure, SixteenDigitsRoundedHalfUp) {

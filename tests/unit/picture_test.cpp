@@ -48,7 +48,7 @@ const std::vector<FieldCase> ReportFieldCases = {
     // Cases worked out from the rules beyond the table above.
     {-0.125f, blanks(5) + "-0.13", "half rounds away from zero on the magnitude"},
     {999999.875f, "999,999.88", "tie at the edge of the field"},
-    {fromBits(0x80000001u), blanks(5) + "-0.00", "a negative amount keeps its sign when it rounds to 0"},
+    {fromBits(0x80000001u), blanks(5) + "-0.00", "a negative amount rounded to 0 keeps its sign"},
     {fromBits(0x00000001u), blanks(6) + "0.00", "smallest subnormal"},
     {-99999992.0f, "%-99,999,992.00", "widest negative short overflow"},
     {-100000000.0f, "%-100000.00E+03", "sign pushes -10^8 into the exponential form"},
@@ -62,8 +62,8 @@ const std::vector<FieldCase> ReportFieldCases = {
 
 TEST(FormatNumericField, ReportFieldCases) {
   for (const FieldCase& c : ReportFieldCases) {
-    SCOPED_TRACE(std::string(c.why) + ", bits 0x" +
-                 std::to_string(std::bit_cast<std::uint32_t>(c.value)));
+    SCOPED_TRACE(::testing::Message() << c.why << ", bits 0x" << std::hex
+                                      << std::bit_cast<std::uint32_t>(c.value));
     EXPECT_EQ(formatNumericField(c.value, ReportField).view(), c.expected);
   }
 }
