@@ -6,6 +6,9 @@ status 0 and nothing but the output the rules give - except failed writes to sta
 output, which end with one "kestrivo: write error: ..." line on stderr and status 1.
 """
 
+import sys
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+
 import concurrent.futures
 import os
 import random

@@ -5,8 +5,10 @@ The end-to-end tests trust the model's bytes, so the model must first earn that 
 on every worked example it can be held to.
 """
 
-import os
 import sys
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+
+import os
 import unittest
 from fractions import Fraction
 

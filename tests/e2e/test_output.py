@@ -6,6 +6,9 @@ roll, is known in advance.  Gem counts for the parsing cases are worked out by h
 from the reading rules; the lines for that many gems then come from the model.
 """
 
+import sys
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+
 import concurrent.futures
 import hashlib
 import os

@@ -6,6 +6,9 @@ after an error report, a closed standard input and a process without a controlli
 terminal.
 """
 
+import sys
+sys.dont_write_bytecode = True  # keep the source tree free of caches
+
 import os
 import re
 import shlex
