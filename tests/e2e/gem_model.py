@@ -420,6 +420,14 @@ USAGE_LINES = [
 GEM_LIMIT = 2 ** 24  # the gem counter can never step past this
 
 
+def gem_line(name, value):
+    return picture(value) + ' gp ' + name
+
+
+def total_line(total):
+    return picture(total) + ' gp'
+
+
 def gem_lines(count, rng):
     """The report lines for a count of at least 1, the total line last."""
     total = 0.0
@@ -428,9 +436,9 @@ def gem_lines(count, rng):
         name, value = select_gem(rng)
         value = vary_value(value, rng)
         total = f32_sum(total, value)
-        yield picture(value) + ' gp ' + name
+        yield gem_line(name, value)
         counter = f32_sum(counter, 1.0)
-    yield picture(total) + ' gp'
+    yield total_line(total)
 
 
 class Outcome:

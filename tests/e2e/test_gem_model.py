@@ -188,6 +188,13 @@ class PictureTest(unittest.TestCase):
                 self.assertEqual(g.picture(value), field)
 
 
+    def test_whole_lines(self):
+        self.assertEqual(g.gem_line('Banded Agate', 10.0), '     10.00 gp Banded Agate')
+        self.assertEqual(g.total_line(2570.0), '  2,570.00 gp')
+        self.assertEqual(g.gem_line('Diamond', 2560000.0), '%2,560,000.00 gp Diamond')
+        self.assertEqual(len(g.gem_line('Snowflake Obsidian', 10.0)), 32)
+
+
 class ParseCountTest(unittest.TestCase):
     def test_counts(self):
         cases = [
