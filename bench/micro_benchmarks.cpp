@@ -43,7 +43,10 @@ BENCHMARK(oneGem);
 
 // ---- the numeric field -----------------------------------------------------------------
 
-constexpr std::size_t sampleSize = 4096;
+// Gem values come in a long sample: a short one repeated would let the branch predictor
+// learn it, which a real run, whose values never repeat in order, does not allow.
+constexpr std::size_t gemSampleSize = 1 << 16;
+constexpr std::size_t totalSampleSize = 4096;
 // The longest run that completes; its totals pass through all three forms of the field.
 constexpr std::size_t longestRun = 16777215;
 
@@ -52,7 +55,7 @@ const std::vector<float>& gemValues() {
   static const std::vector<float> values = [] {
     RandomSource random = seededSource();
     std::vector<float> v;
-    for (std::size_t i = 0; i < sampleSize; ++i) {
+    for (std::size_t i = 0; i < gemSampleSize; ++i) {
       Gem gem = selectGem(random);
       varyGemValue(gem, random);
       v.push_back(gem.value);
@@ -73,7 +76,9 @@ const std::vector<float>& runningTotals() {
       Gem gem = selectGem(random);
       varyGemValue(gem, random);
       total += gem.value;
-      if (i % (longestRun / sampleSize) == 0 && v.size() < sampleSize) v.push_back(total);
+      if (i % (longestRun / totalSampleSize) == 0 && v.size() < totalSampleSize) {
+        v.push_back(total);
+      }
     }
     return v;
   }();
@@ -84,9 +89,9 @@ const std::vector<float>& runningTotals() {
 const std::vector<float>& mixedValues() {
   static const std::vector<float> values = [] {
     std::vector<float> v;
-    for (std::size_t i = 0; i < sampleSize; ++i) {
+    for (std::size_t i = 0; i < gemSampleSize; ++i) {
       v.push_back(gemValues()[i]);
-      v.push_back(runningTotals()[i]);
+      v.push_back(runningTotals()[i % totalSampleSize]);
     }
     return v;
   }();
