@@ -18,9 +18,12 @@ class RandomSource {
   void seed(float secondsSinceMidnight);
 
   // Advances the state and returns it as a fraction in [0, 1), in steps of 2^-24.
-  constexpr float draw() {
+  constexpr float draw() { return static_cast<float>(advance()) * 0x1p-24f; }
+
+  // Advances the state and returns it: the draw is this state times 2^-24.
+  constexpr std::uint32_t advance() {
     state_ = (state_ * multiplier + increment) & stateMask;
-    return static_cast<float>(state_) * 0x1p-24f;
+    return state_;
   }
 
   constexpr std::uint32_t state() const { return state_; }
@@ -51,6 +54,14 @@ template <DrawSource Source>
 int rollDie(Source& source, int sides) {
   const double u = source.draw();
   return static_cast<int>(u * sides + 1.0);
+}
+
+// The same roll on the run's own generator, in whole numbers: its draw is state / 2^24
+// exactly, so floor(u * sides + 1) is (state * sides) / 2^24 + 1, with no conversion to
+// floating point on the way. Millions of rolls in a long run make the difference.
+inline int rollDie(RandomSource& source, int sides) {
+  const std::uint32_t state = source.advance();  // below 2^24, so state * 100 fits
+  return static_cast<int>((state * static_cast<std::uint32_t>(sides)) >> 24) + 1;
 }
 
 }  // namespace kestrivo
