@@ -108,7 +108,8 @@ void runGems(float count, RandomSource& random, Console& console) {
     Gem gem = selectGem(random);
     varyGemValue(gem, random);
     total += gem.value;
-    console.writeLine(formatGemLine(gem));
+    console.writeLineInPlace<LineText::capacity()>(
+        [&](char* out) { return writeGemLine(out, gem); });
   }
   console.writeLine(formatTotalLine(total));
 }

@@ -26,6 +26,20 @@ class OutputBuffer {
     size_ += bytes.size();
   }
 
+  // Bytes made in place by `make`, which writes at most MaxSize of them to the pointer it
+  // is handed and returns how many it wrote. Made straight into the buffer when they fit,
+  // so a report line is never copied on its way; otherwise made aside and appended, so
+  // that only full buffers are handed on, as with append().
+  template <std::size_t MaxSize, class Make>
+  void appendInPlace(Make make) {
+    if (MaxSize <= capacity - size_) {
+      size_ += make(bytes_.get() + size_);
+      return;
+    }
+    char aside[MaxSize];
+    append({aside, make(aside)});
+  }
+
   // Hands every buffered byte to the sink; a WriteError from the sink passes through.
   void flush();
 

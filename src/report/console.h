@@ -3,6 +3,7 @@
 // cursor on a grid of cells and scrolls only the print area (every row but the last);
 // in Stream mode it writes the same text as bytes, each line ended by CR LF.
 
+#include <cstddef>
 #include <string_view>
 
 #include "platform/output_buffer.h"
@@ -28,6 +29,23 @@ class Console {
   void writeLine(std::string_view text) {
     writeText(text);
     endLine();
+  }
+  // The same for a line that `make` writes to the pointer it is handed, at most MaxSize
+  // characters, returning how many. In Stream mode it is made straight into the output
+  // buffer: a long report writes millions of lines.
+  template <std::size_t MaxSize, class Make>
+  void writeLineInPlace(Make make) {
+    if (mode_ == ConsoleMode::Stream) {
+      output_.appendInPlace<MaxSize + 2>([&](char* out) {
+        const std::size_t size = make(out);
+        out[size] = '\r';
+        out[size + 1] = '\n';
+        return size + 2;
+      });
+      return;
+    }
+    char line[MaxSize];
+    writeLine({line, make(line)});
   }
 
   // Bytes straight to standard output, past the screen model: the error report and its

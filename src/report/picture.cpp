@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace kestrivo {
 namespace {
@@ -250,11 +251,19 @@ FieldText formatNumericField(float value, NumericField field) {
   return text;
 }
 
+std::size_t writeGemLine(char* out, const Gem& gem) {
+  std::size_t size = writeNumericField(out, gem.value, ReportField);
+  std::memcpy(out + size, " gp ", 4);
+  size += 4;
+  // As in a LineText, what does not fit is left off; no name of the tables comes close.
+  const std::size_t name = std::min(gem.name.size(), LineText::capacity() - size);
+  std::memcpy(out + size, gem.name.data(), name);
+  return size + name;
+}
+
 LineText formatGemLine(const Gem& gem) {
   LineText line;
-  appendField(line, gem.value, ReportField);
-  line.append(" gp ");
-  line.append(gem.name);
+  line.appendFilled(LineText::capacity(), [&](char* out) { return writeGemLine(out, gem); });
   return line;
 }
 

@@ -73,6 +73,9 @@ using LineText = BoundedText<80>;
 FieldText formatNumericField(float value, NumericField field);
 
 LineText formatGemLine(const Gem& gem);
+// The same line written to `out`, which has room for LineText::capacity() characters;
+// returns how many were written. A long report makes its lines in place with this.
+std::size_t writeGemLine(char* out, const Gem& gem);
 LineText formatTotalLine(float total);
 
 }  // namespace kestrivo

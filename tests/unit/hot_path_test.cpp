@@ -1,16 +1,21 @@
 // The short cuts a long report takes, each checked against the plain way of doing the same
-// thing: rolls in whole numbers, and the report field's quick normal form against the
-// exact rule worked out here.
+// thing: rolls in whole numbers, the report field's quick normal form against the exact
+// rule worked out here, and report lines made in place in the output buffer.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "fakes/fake_platform.h"
 #include "gems/random_source.h"
+#include "platform/output_buffer.h"
+#include "report/bounded_text.h"
+#include "report/console.h"
 #include "report/picture.h"
 
 namespace kestrivo {
@@ -124,6 +129,84 @@ TEST(NormalForm, GemValuesOfTheTables) {
   expectFieldsMatch({0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 2.2f, 2.6f, 0.25f, 0.35f, 0.54f, 0.63f,
                      0.66f, 0.96f, 1.1f, 3.3f, 4.5f, 5.2f, 10.0f, 55.0f, 500.0f, 5000.0f,
                      80000.0f, 640000.0f});
+}
+
+// ---- report lines made in place -------------------------------------------------------
+
+// Writes `text` where it is told to, as a line maker does.
+auto maker(std::string_view text) {
+  return [text](char* out) {
+    std::copy(text.begin(), text.end(), out);
+    return text.size();
+  };
+}
+
+TEST(LineMadeInPlace, BufferHoldsTheSameBytesAsAppendedText) {
+  // Pieces of every length up to the largest a maker may write, until the buffer has been
+  // handed on several times, so that pieces meet its end at every offset.
+  constexpr std::size_t maxSize = 40;
+  testing::RecordingSink madeSink;
+  testing::RecordingSink textSink;
+  OutputBuffer made(madeSink);
+  OutputBuffer appended(textSink);
+  std::string expected;
+  const std::string text = "%999,999,936.00 gp Snowflake Obsidian\r\n";  // 39 characters
+  for (std::size_t i = 0; expected.size() < 5 * OutputBuffer::capacity; ++i) {
+    const std::string_view piece = std::string_view(text).substr(0, i % (text.size() + 1));
+    made.appendInPlace<maxSize>(maker(piece));
+    appended.append(piece);
+    expected.append(piece);
+  }
+  made.flush();
+  appended.flush();
+  EXPECT_EQ(madeSink.bytes, expected);
+  EXPECT_EQ(madeSink.writeSizes, textSink.writeSizes);  // only full buffers before the end
+}
+
+TEST(LineMadeInPlace, ConsoleWritesMadeLinesAsItWritesTexts) {
+  // Screen mode included, and lines longer than a row, which wrap.
+  const std::vector<std::string> lines = {"     10.00 gp Banded Agate", "", "  2,570.00 gp",
+                                          "%2,560,000.00 gp Purple Star Cowrie",
+                                          std::string(85, 'x')};
+  for (const ConsoleMode mode : {ConsoleMode::Stream, ConsoleMode::Screen}) {
+    SCOPED_TRACE(mode == ConsoleMode::Stream ? "Stream" : "Screen");
+    testing::RecordingSink madeSink;
+    testing::RecordingSink textSink;
+    OutputBuffer madeOutput(madeSink);
+    OutputBuffer textOutput(textSink);
+    testing::FakeTerminal terminal;
+    testing::FakeScreen madeScreen(ScreenSize{});
+    testing::FakeScreen textScreen(ScreenSize{});
+    Console made(mode, ScreenSize{}, madeOutput, madeScreen, terminal);
+    Console text(mode, ScreenSize{}, textOutput, textScreen, terminal);
+    made.clearScreen();
+    text.clearScreen();
+    for (int repeat = 0; repeat < 6; ++repeat) {  // enough lines to scroll the screen
+      for (const std::string& line : lines) {
+        made.writeLineInPlace<100>(maker(line));
+        text.writeLine(line);
+      }
+    }
+    made.finish();
+    text.finish();
+    EXPECT_EQ(madeSink.bytes, textSink.bytes);
+    for (int row = 1; row <= ScreenSize{}.rows; ++row) {
+      EXPECT_EQ(madeScreen.row(row), textScreen.row(row)) << "row " << row;
+    }
+    EXPECT_EQ(madeScreen.finishedAt, textScreen.finishedAt);
+  }
+}
+
+TEST(LineMadeInPlace, GemLineWrittenInPlaceIsTheFormattedLine) {
+  const std::vector<Gem> gems = {{"Banded Agate", 10.0f},
+                                 {"Snowflake Obsidian", 2560000.0f},
+                                 {"Iol", 0.35f},
+                                 {"Star Metal", 1234567936.0f}};
+  for (const Gem& gem : gems) {
+    char out[LineText::capacity()];
+    const std::size_t size = writeGemLine(out, gem);
+    EXPECT_EQ(std::string_view(out, size), formatGemLine(gem).view());
+  }
 }
 
 }  // namespace
