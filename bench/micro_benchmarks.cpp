@@ -1,5 +1,6 @@
 // Micro-benchmarks of what one report line costs: rolling a gem, filling the numeric field,
-// reading the count, and the whole loop into a discarding sink in both console modes.
+// making a whole gem line, reading the count, and the whole loop into a discarding sink in
+// both console modes.
 
 #include <benchmark/benchmark.h>
 
@@ -114,6 +115,28 @@ void formatField(benchmark::State& state, const std::vector<float>& (*values)())
 BENCHMARK_CAPTURE(formatField, gemValues, gemValues);
 BENCHMARK_CAPTURE(formatField, runningTotals, runningTotals);
 BENCHMARK_CAPTURE(formatField, mixed, mixedValues);
+
+// Whole gem lines made in place, as the report loop makes them.
+void gemLine(benchmark::State& state) {
+  std::vector<Gem> gems;
+  RandomSource random = seededSource();
+  for (std::size_t i = 0; i < gemSampleSize; ++i) {
+    Gem gem = selectGem(random);
+    varyGemValue(gem, random);
+    gems.push_back(gem);
+  }
+  char line[LineText::capacity()];
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    for (const Gem& gem : gems) {
+      bytes += writeGemLine(line, gem);
+      benchmark::DoNotOptimize(line);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(gems.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(gemLine);
 
 // One value of each form, to see what each path costs on its own.
 void formatFieldForm(benchmark::State& state, float value) {
