@@ -5,6 +5,7 @@
 #include "driver/count_parser.h"
 #include "gems/gem_tables.h"
 #include "gems/value_variation.h"
+#include "report/field_memo.h"
 #include "report/picture.h"
 
 namespace kestrivo {
@@ -104,12 +105,13 @@ int runTool(std::string_view argumentText, Platform& platform) {
 void runGems(float count, RandomSource& random, Console& console) {
   float total = 0.0f;
   const float limit = count;
+  ReportFieldMemo fields;
   for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
     Gem gem = selectGem(random);
     varyGemValue(gem, random);
     total += gem.value;
     console.writeLineInPlace<LineText::capacity()>(
-        [&](char* out) { return writeGemLine(out, gem); });
+        [&](char* out) { return writeGemLine(out, gem, fields); });
   }
   console.writeLine(formatTotalLine(total));
 }

@@ -1,6 +1,7 @@
 #include "report/picture.h"
 
 #include "report/decimal_figure.h"
+#include "report/field_memo.h"
 
 #include <algorithm>
 #include <array>
@@ -219,8 +220,8 @@ char* writeNotFinite(char* out, bool negative, std::uint32_t magnitudeBits) {
   return std::copy(text.begin(), text.end(), out);
 }
 
-// Writes the filled field to `out`, which has room for maxFieldWidth(field) characters;
-// returns how many were written.
+}  // namespace
+
 std::size_t writeNumericField(char* out, float value, NumericField field) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t magnitudeBits = bits & 0x7FFF'FFFFu;
@@ -237,10 +238,22 @@ std::size_t writeNumericField(char* out, float value, NumericField field) {
   return static_cast<std::size_t>(end - out);
 }
 
+namespace {
+
 template <std::size_t Capacity>
 void appendField(BoundedText<Capacity>& text, float value, NumericField field) {
   text.appendFilled(maxFieldWidth(field),
                     [&](char* out) { return writeNumericField(out, value, field); });
+}
+
+// The rest of a gem line after its field of `size` characters at `out`.
+std::size_t writeAfterField(char* out, std::size_t size, std::string_view name) {
+  std::memcpy(out + size, " gp ", 4);
+  size += 4;
+  // As in a LineText, what does not fit is left off; no name of the tables comes close.
+  const std::size_t shown = std::min(name.size(), LineText::capacity() - size);
+  std::memcpy(out + size, name.data(), shown);
+  return size + shown;
 }
 
 }  // namespace
@@ -252,13 +265,11 @@ FieldText formatNumericField(float value, NumericField field) {
 }
 
 std::size_t writeGemLine(char* out, const Gem& gem) {
-  std::size_t size = writeNumericField(out, gem.value, ReportField);
-  std::memcpy(out + size, " gp ", 4);
-  size += 4;
-  // As in a LineText, what does not fit is left off; no name of the tables comes close.
-  const std::size_t name = std::min(gem.name.size(), LineText::capacity() - size);
-  std::memcpy(out + size, gem.name.data(), name);
-  return size + name;
+  return writeAfterField(out, writeNumericField(out, gem.value, ReportField), gem.name);
+}
+
+std::size_t writeGemLine(char* out, const Gem& gem, ReportFieldMemo& memo) {
+  return writeAfterField(out, memo.write(out, gem.value), gem.name);
 }
 
 LineText formatGemLine(const Gem& gem) {

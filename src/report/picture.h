@@ -71,6 +71,9 @@ using LineText = BoundedText<80>;
 // decimals, rounded half up on the exact value; '%' and a wider text when it overflows.
 // Infinities and NaN, which the tool never makes, give "%INF", "%-INF" and "%NAN".
 FieldText formatNumericField(float value, NumericField field);
+// The same field written to `out`, which has room for maxFieldWidth(field) characters;
+// returns how many were written.
+std::size_t writeNumericField(char* out, float value, NumericField field);
 
 LineText formatGemLine(const Gem& gem);
 // The same line written to `out`, which has room for LineText::capacity() characters;
