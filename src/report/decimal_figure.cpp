@@ -1,5 +1,7 @@
 #include "report/decimal_figure.h"
 
+#include "report/powers.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,29 +12,13 @@ namespace {
 using u64 = std::uint64_t;
 __extension__ typedef unsigned __int128 u128;
 
-constexpr auto Pow10 = [] {
-  std::array<u128, 39> powers{};
-  u128 power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
+constexpr auto Pow10 = powersOf<u128, 10, 39>();
 
 // Powers of five up to 5^44, the largest whose product with a 24-bit significand still
 // fits in 128 bits.
-constexpr auto Pow5 = [] {
-  std::array<u128, 45> powers{};
-  u128 power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 5;
-  }
-  return powers;
-}();
+constexpr auto Pow5 = powersOf<u128, 5, 45>();
 
-constexpr u64 TenTo15 = 1'000'000'000'000'000;
+constexpr u64 TenTo15 = static_cast<u64>(Pow10[15]);
 constexpr u64 TenTo16 = 10 * TenTo15;
 
 DecimalFigure figureOfInteger(u128 n) {

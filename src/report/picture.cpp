@@ -2,6 +2,7 @@
 
 #include "report/decimal_figure.h"
 #include "report/field_memo.h"
+#include "report/powers.h"
 
 #include <algorithm>
 #include <array>
@@ -14,15 +15,7 @@ namespace {
 
 using u64 = std::uint64_t;
 // 10^0 to 10^15.
-constexpr auto Pow10 = [] {
-  std::array<u64, 16> powers{};
-  u64 power = 1;
-  for (auto& p : powers) {
-    p = power;
-    power *= 10;
-  }
-  return powers;
-}();
+constexpr auto Pow10 = powersOf<u64, 10, 16>();
 
 constexpr u64 TenTo15 = Pow10[15];
 
