@@ -28,16 +28,6 @@ void pause(long nanoseconds) {
   }
 }
 
-// Best effort: the controlling terminal is a courtesy, not the run's output.
-void writeQuietly(int fileDescriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fileDescriptor, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
 void readOneKey() {
   char key = 0;
   while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
@@ -105,7 +95,7 @@ void PosixTerminal::clearControllingTerminal() {
   if (!takesControlSequences()) return;
   const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return;  // no controlling terminal: nothing to clear
-  writeQuietly(tty, clearWholeScreen);
+  writeQuietly(tty, clearWholeScreen);  // a courtesy, not the run's output
   ::close(tty);
 }
 

@@ -26,26 +26,16 @@ volatile std::sig_atomic_t inputModesGuarded = 0;
 constexpr std::array<int, 5> guardedSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
 bool handlersInstalled = false;
 
-void writeAll(const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
 void putTerminalBack() {
   if (inputModesGuarded) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-  if (regionGuarded) writeAll(scrollWholeScreen, sizeof scrollWholeScreen - 1);
+  if (regionGuarded) writeQuietly(STDOUT_FILENO, {scrollWholeScreen, sizeof scrollWholeScreen - 1});
 }
 
 void setTerminalUpAgain() {
   if (inputModesGuarded) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &waitingModes);
   } else if (regionGuarded) {
-    writeAll(scrollPrintArea, static_cast<std::size_t>(scrollPrintAreaSize));
+    writeQuietly(STDOUT_FILENO, {scrollPrintArea, static_cast<std::size_t>(scrollPrintAreaSize)});
     screenDisturbed = 1;
   }
 }
@@ -93,6 +83,15 @@ void installHandlers() {
 }
 
 }  // namespace
+
+void writeQuietly(int fileDescriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fileDescriptor, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
 
 void guardScrollingRegion(int rows) {
   // On resume the rest of an interrupted write moves the cursor relative to where it

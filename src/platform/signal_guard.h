@@ -6,7 +6,14 @@
 
 #include <termios.h>
 
+#include <string_view>
+
 namespace kestrivo {
+
+// Writes every byte it can to the descriptor and gives up silently on an error: for
+// courtesy output (a signal handler's repairs, the controlling terminal's clear).
+// Async-signal-safe.
+void writeQuietly(int fileDescriptor, std::string_view bytes);
 
 // From now on SIGINT, SIGQUIT, SIGTERM and SIGHUP let the whole screen scroll again
 // before they end the process; SIGTSTP does so before the stop. On resume the print area
