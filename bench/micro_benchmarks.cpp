@@ -153,8 +153,8 @@ BENCHMARK_CAPTURE(formatFieldForm, exponential, 1234567936.0f);
 // ---- reading the count -----------------------------------------------------------------
 
 constexpr std::array<std::string_view, 12> countTexts = {
-    "16777215", "10",     "5.7",     "1E1",   "&HFFFF", "&O12",
-    "1 2",      "40000&", "5,000",   "1E39",  "",       "  0.99999998",
+    "16777215", "10",     "5.7",   "1E1",  "&HFFFF", "&O12",
+    "1 2",      "40000&", "5,000", "1E39", "",       "  0.99999998",
 };
 
 void readCount(benchmark::State& state) {
@@ -204,8 +204,12 @@ void wholeLoop(benchmark::State& state, ConsoleMode mode) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(static_cast<std::int64_t>(sink.written));
 }
-BENCHMARK_CAPTURE(wholeLoop, stream, ConsoleMode::Stream)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(wholeLoop, screen, ConsoleMode::Screen)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeLoop, stream, ConsoleMode::Stream)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(wholeLoop, screen, ConsoleMode::Screen)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrivo

@@ -27,7 +27,9 @@ constexpr int exponentLimit = 32767;
 constexpr std::int64_t largestUsefulPower = 400;
 constexpr std::int64_t smallestUsefulPower = -400;
 
-constexpr char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char upperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 

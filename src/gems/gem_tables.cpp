@@ -110,45 +110,21 @@ constexpr GemTableEntry base50Table[] = {
 };
 
 constexpr GemTableEntry base100Table[] = {
-    {1, 6, "Alexandrite"},
-    {7, 14, "Amber"},
-    {15, 22, "Amethyst"},
-    {23, 26, "Angel's Skin"},
-    {27, 30, "Brandeen"},
-    {31, 36, "Chrysoberyl"},
-    {37, 44, "Coral"},
-    {45, 48, "Jargoon"},
-    {49, 54, "Jade"},
-    {55, 60, "Jet"},
-    {61, 64, "Kornerupine"},
-    {65, 68, "Laeral's Tears"},
-    {69, 72, "Octel"},
-    {73, 76, "Scapra"},
-    {77, 80, "Shandon"},
-    {81, 84, "Sinhalite"},
-    {85, 88, "Star Diopside"},
-    {89, 92, "Tourmaline"},
-    {93, 94, "Tremair"},
-    {95, 96, "Ulvaen"},
-    {97, 98, "Waterstar"},
+    {1, 6, "Alexandrite"},    {7, 14, "Amber"},          {15, 22, "Amethyst"},
+    {23, 26, "Angel's Skin"}, {27, 30, "Brandeen"},      {31, 36, "Chrysoberyl"},
+    {37, 44, "Coral"},        {45, 48, "Jargoon"},       {49, 54, "Jade"},
+    {55, 60, "Jet"},          {61, 64, "Kornerupine"},   {65, 68, "Laeral's Tears"},
+    {69, 72, "Octel"},        {73, 76, "Scapra"},        {77, 80, "Shandon"},
+    {81, 84, "Sinhalite"},    {85, 88, "Star Diopside"}, {89, 92, "Tourmaline"},
+    {93, 94, "Tremair"},      {95, 96, "Ulvaen"},        {97, 98, "Waterstar"},
     {99, 100, "Ziose"},
 };
 
 constexpr GemTableEntry base500Table[] = {
-    {1, 7, "Aquamarine"},
-    {8, 14, "Euclase"},
-    {15, 21, "Flamedance"},
-    {22, 29, "Garnet"},
-    {30, 37, "Heliodor"},
-    {38, 44, "Horn Coral"},
-    {45, 51, "Orbaline"},
-    {52, 59, "Pearl"},
-    {60, 67, "Peridot"},
-    {68, 75, "Raindrop"},
-    {76, 81, "Rusteen"},
-    {82, 88, "Spheen"},
-    {89, 95, "Spinel"},
-    {96, 100, "Topaz"},
+    {1, 7, "Aquamarine"}, {8, 14, "Euclase"},     {15, 21, "Flamedance"}, {22, 29, "Garnet"},
+    {30, 37, "Heliodor"}, {38, 44, "Horn Coral"}, {45, 51, "Orbaline"},   {52, 59, "Pearl"},
+    {60, 67, "Peridot"},  {68, 75, "Raindrop"},   {76, 81, "Rusteen"},    {82, 88, "Spheen"},
+    {89, 95, "Spinel"},   {96, 100, "Topaz"},
 };
 
 constexpr GemTableEntry pricedMaterialTable[] = {
@@ -212,18 +188,12 @@ constexpr GemTableEntry base1000Table[] = {
 };
 
 constexpr GemTableEntry base5000Table[] = {
-    {1, 6, "Amaratha"},
-    {7, 17, "Beljuril"},
-    {18, 25, "Black Sapphire"},
-    {26, 36, "Diamond"},
-    {37, 47, "Emerald"},
-    {48, 58, "Jacinth"},
-    {59, 69, "King's Tears"},
-    {70, 71, "Rouge Stone"},
-    {72, 82, "Ruby"},
-    {83, 85, "Shou Lung Emerald"},
-    {86, 93, "Star Ruby"},
-    {94, 100, "Star Sapphire"},
+    {1, 6, "Amaratha"},         {7, 17, "Beljuril"},
+    {18, 25, "Black Sapphire"}, {26, 36, "Diamond"},
+    {37, 47, "Emerald"},        {48, 58, "Jacinth"},
+    {59, 69, "King's Tears"},   {70, 71, "Rouge Stone"},
+    {72, 82, "Ruby"},           {83, 85, "Shou Lung Emerald"},
+    {86, 93, "Star Ruby"},      {94, 100, "Star Sapphire"},
 };
 struct CategoryData {
   std::uint8_t low;   // lowest category roll of the category

@@ -61,10 +61,8 @@ template <DrawSource Source>
 TablePick pickFromTable(GemCategory category, Source& source) {
   const GemTableEntry& entry = entryForRoll(category, rollDie(source, 100));
   switch (entry.valueRule) {
-    case GemValueRule::Fixed:
-      return {&entry, entry.value};
-    case GemValueRule::OneToFive:
-      return {&entry, static_cast<float>(rollDie(source, 5))};
+    case GemValueRule::Fixed: return {&entry, entry.value};
+    case GemValueRule::OneToFive: return {&entry, static_cast<float>(rollDie(source, 5))};
     case GemValueRule::TenOrTwentyFive: {
       const double u = source.draw();
       return {&entry, static_cast<float>(static_cast<int>(u + 0.5) * 15 + 10)};

@@ -35,18 +35,10 @@ void varyGemValue(Gem& gem, Source& source) {
       do value = stepUp(value);
       while (rollDie(source, 6) == 1);
       break;
-    case VariationFace::Double:
-      value *= 2.0f;
-      break;
-    case VariationFace::RaiseTenths:
-      value = scaleByTenths(value, 10 + rollDie(source, 6));
-      break;
-    case VariationFace::LowerTenths:
-      value = scaleByTenths(value, 10 - rollDie(source, 4));
-      break;
-    case VariationFace::Halve:
-      value /= 2.0f;
-      break;
+    case VariationFace::Double: value *= 2.0f; break;
+    case VariationFace::RaiseTenths: value = scaleByTenths(value, 10 + rollDie(source, 6)); break;
+    case VariationFace::LowerTenths: value = scaleByTenths(value, 10 - rollDie(source, 4)); break;
+    case VariationFace::Halve: value /= 2.0f; break;
     case VariationFace::StepDown:
       do value = stepDown(value);
       while (rollDie(source, 6) == 6);

@@ -44,7 +44,10 @@ void AnsiScreen::scrollPrintArea() {
 void AnsiScreen::finish(int row, int column) {
   if (row == 0) {
     // The cursor stays where the last bytes left it: save it around the reset.
-    output_.append("\x1b" "7\x1b[r\x1b" "8");
+    output_.append(
+        "\x1b"
+        "7\x1b[r\x1b"
+        "8");
     return;
   }
   output_.append("\x1b[r");  // the whole screen scrolls again; the cursor goes home

@@ -94,7 +94,7 @@ ScreenSize PosixTerminal::screenSize() {
 void PosixTerminal::clearControllingTerminal() {
   if (!takesControlSequences()) return;
   const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return;  // no controlling terminal: nothing to clear
+  if (tty < 0) return;                  // no controlling terminal: nothing to clear
   writeQuietly(tty, clearWholeScreen);  // a courtesy, not the run's output
   ::close(tty);
 }

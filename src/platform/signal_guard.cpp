@@ -13,7 +13,10 @@ namespace {
 // Everything the handler touches is prepared in advance: it only reads these.
 // CAN first ends any control sequence a write cut in half; the cursor is saved around
 // the region reset, which would move it home, so the shell goes on below the output.
-constexpr char scrollWholeScreen[] = "\x18\x1b" "7\x1b[r\x1b" "8";
+constexpr char scrollWholeScreen[] =
+    "\x18\x1b"
+    "7\x1b[r\x1b"
+    "8";
 char scrollPrintArea[32] = {};  // set up by guardScrollingRegion
 volatile std::sig_atomic_t scrollPrintAreaSize = 0;
 volatile std::sig_atomic_t regionGuarded = 0;

@@ -1,10 +1,10 @@
 #include "report/decimal_figure.h"
 
-#include "report/powers.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include "report/powers.h"
 
 namespace kestrivo {
 namespace {

@@ -1,14 +1,14 @@
 #include "report/picture.h"
 
-#include "report/decimal_figure.h"
-#include "report/field_memo.h"
-#include "report/powers.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "report/decimal_figure.h"
+#include "report/field_memo.h"
+#include "report/powers.h"
 
 namespace kestrivo {
 namespace {

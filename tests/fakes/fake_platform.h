@@ -112,12 +112,12 @@ class FakeScreen final : public ScreenDevice {
     if (clears == 0) ADD_FAILURE() << "put before the first clear";
     const int lastColumn = column + static_cast<int>(text.size()) - 1;
     if (row < 1 || row > size_.rows - 1 || column < 1 || lastColumn > size_.columns) {
-      ADD_FAILURE() << "put outside the print area: row " << row << ", columns " << column
-                    << " to " << lastColumn;
+      ADD_FAILURE() << "put outside the print area: row " << row << ", columns " << column << " to "
+                    << lastColumn;
       return;
     }
     cells_[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1),
-                                                       text.size(), text);
+                                                      text.size(), text);
   }
   void scrollPrintArea() override {
     ++scrolls;

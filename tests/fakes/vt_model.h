@@ -16,8 +16,11 @@ namespace kestrivo::testing {
 class VtModel {
  public:
   VtModel(int rows, int columns)
-      : rows_(rows), columns_(columns), bottom_(rows),
-        cells_(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(columns), '?')) {}
+      : rows_(rows),
+        columns_(columns),
+        bottom_(rows),
+        cells_(static_cast<std::size_t>(rows),
+               std::string(static_cast<std::size_t>(columns), '?')) {}
 
   void feed(std::string_view bytes) {
     for (const char c : bytes) feed(c);
@@ -108,10 +111,8 @@ class VtModel {
         if (at(0, 0) != 2) ADD_FAILURE() << "only erase of the whole display is modelled";
         for (std::string& line : cells_) line.assign(static_cast<std::size_t>(columns_), ' ');
         break;
-      case 'm':
-        break;  // colours are not modelled
-      default:
-        ADD_FAILURE() << "unexpected control sequence ending in " << c;
+      case 'm': break;  // colours are not modelled
+      default: ADD_FAILURE() << "unexpected control sequence ending in " << c;
     }
   }
 

@@ -20,8 +20,9 @@ using testing::VtModel;
 // A Screen-mode console drawing through AnsiScreen into a recorded byte stream.
 struct AnsiRig {
   explicit AnsiRig(ScreenSize size)
-      : output(sink), screen(output, size), console(ConsoleMode::Screen, size, output, screen,
-                                                    terminal) {}
+      : output(sink),
+        screen(output, size),
+        console(ConsoleMode::Screen, size, output, screen, terminal) {}
   RecordingSink sink;
   OutputBuffer output;
   AnsiScreen screen;

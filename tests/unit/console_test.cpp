@@ -17,7 +17,10 @@ using testing::RecordingSink;
 // A console of either mode wired to fakes; the screen is 25 by 80 unless said otherwise.
 struct Rig {
   explicit Rig(ConsoleMode mode, ScreenSize size = {}, EventLog* log = nullptr)
-      : sink(log), output(sink), screen(size, log), terminal(log),
+      : sink(log),
+        output(sink),
+        screen(size, log),
+        terminal(log),
         console(mode, size, output, screen, terminal) {}
   RecordingSink sink;
   OutputBuffer output;
@@ -41,8 +44,8 @@ TEST(ConsoleModeTest, ScreenOnlyForATerminalThatTakesControlSequences) {
       {false, false, ConsoleMode::Stream},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "terminal " << c.outputIsTerminal << ", sequences "
-                                    << c.controlSequences);
+    SCOPED_TRACE(::testing::Message()
+                 << "terminal " << c.outputIsTerminal << ", sequences " << c.controlSequences);
     FakeTerminal terminal;
     terminal.outputIsTerminal = c.outputIsTerminal;
     terminal.controlSequences = c.controlSequences;
@@ -116,9 +119,8 @@ TEST(ScreenConsoleTest, OnlyThePrintAreaScrollsAndTheCursorEndsBelowTheLastLine)
     int cursorRow;
   };
   const Case cases[] = {
-      {1, 1, 1, 0, 2},    {4, 1, 4, 0, 5},     {8, 1, 8, 0, 9},
-      {23, 1, 23, 0, 24}, {24, 2, 23, 1, 24},  {25, 3, 23, 2, 24},
-      {31, 9, 23, 8, 24}, {100, 78, 23, 77, 24},
+      {1, 1, 1, 0, 2},    {4, 1, 4, 0, 5},    {8, 1, 8, 0, 9},    {23, 1, 23, 0, 24},
+      {24, 2, 23, 1, 24}, {25, 3, 23, 2, 24}, {31, 9, 23, 8, 24}, {100, 78, 23, 77, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.lines << " lines");
@@ -148,13 +150,15 @@ TEST(ScreenConsoleTest, TextWrapsAtTheLastColumnOnlyWhenAnotherCharacterFollows)
   };
   const Case cases[] = {
       {"exactly the width, then a line end, takes one row",
-       {full, "\n", "next", "\n"}, {full, "next", ""}, {3, 1}},
+       {full, "\n", "next", "\n"},
+       {full, "next", ""},
+       {3, 1}},
       {"one more than the width puts the last at column 1 of the next row",
-       {full + "b", "\n", "next", "\n"}, {full, "b", "next", ""}, {4, 1}},
-      {"the wrap happens across separate writes too",
-       {full, "b", "\n"}, {full, "b", ""}, {3, 1}},
-      {"without a line end the cursor shows on the last column",
-       {full}, {full, ""}, {1, 80}},
+       {full + "b", "\n", "next", "\n"},
+       {full, "b", "next", ""},
+       {4, 1}},
+      {"the wrap happens across separate writes too", {full, "b", "\n"}, {full, "b", ""}, {3, 1}},
+      {"without a line end the cursor shows on the last column", {full}, {full, ""}, {1, 80}},
       {"twice the width and one", {full + full + "c", "\n"}, {full, full, "c", ""}, {4, 1}},
   };
   for (const Case& c : cases) {

@@ -24,8 +24,9 @@ TEST(ReportFieldMemo, GivesTheFieldOfEachValueThroughRepeatsAndEvictions) {
   // Far more distinct values than the memo has slots, drawn again and again in random
   // order, so that every slot is shared, replaced and met again; all three forms occur.
   std::mt19937 random(20261222);
-  std::vector<float> values = {0.0f, -0.0f, 0.5f, 0.7f, 10.0f, 50.0f, 5000.0f, 10000.0f,
-                               999999.9375f, 1e6f, 1048576.125f, 1e9f, 3.4028235e38f};
+  std::vector<float> values = {0.0f,         -0.0f,   0.5f,         0.7f,         10.0f,
+                               50.0f,        5000.0f, 10000.0f,     999999.9375f, 1e6f,
+                               1048576.125f, 1e9f,    3.4028235e38f};
   std::uniform_int_distribution<std::uint32_t> finitePattern(0, 0x7F7F'FFFFu);
   while (values.size() < 5000) values.push_back(std::bit_cast<float>(finitePattern(random)));
   std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1);

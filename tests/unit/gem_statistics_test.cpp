@@ -65,16 +65,14 @@ std::unordered_map<std::string_view, Where> expectedIndex() {
 }
 
 // What selection must have given for this entry, and in how many draws.
-bool selectionIsRight(const ExpectedCategory& category, const ExpectedEntry& entry,
-                      float value, std::size_t draws) {
+bool selectionIsRight(const ExpectedCategory& category, const ExpectedEntry& entry, float value,
+                      std::size_t draws) {
   switch (entry.drawn) {
     case Drawn::No:
-      return draws == 2 && value == (category.baseValue != 0.0f ? category.baseValue
-                                                                : entry.value);
+      return draws == 2 && value == (category.baseValue != 0.0f ? category.baseValue : entry.value);
     case Drawn::OneToFive:
       return draws == 3 && value >= 1.0f && value <= 5.0f && value == std::floor(value);
-    case Drawn::TenOrTwentyFive:
-      return draws == 3 && (value == 10.0f || value == 25.0f);
+    case Drawn::TenOrTwentyFive: return draws == 3 && (value == 10.0f || value == 25.0f);
   }
   return false;
 }
@@ -177,13 +175,10 @@ std::vector<double> variationDrawChances(int inHundred) {
   const double p = inHundred / 100.0;
   const double face = 1.0 / 6.0;
   const double oneStepThenStop = face * 5.0 / 6.0;  // faces 1 and 6: one step, no repeat
-  return {1.0 - p, p * 2.0 * face, p * (2.0 * face + 2.0 * oneStepThenStop),
-          p * 2.0 * face / 6.0};
+  return {1.0 - p, p * 2.0 * face, p * (2.0 * face + 2.0 * oneStepThenStop), p * 2.0 * face / 6.0};
 }
 
-TEST(GemStatistics, EverySelectionMatchesTheTables) {
-  EXPECT_EQ(tally().wrongSelections, 0u);
-}
+TEST(GemStatistics, EverySelectionMatchesTheTables) { EXPECT_EQ(tally().wrongSelections, 0u); }
 
 TEST(GemStatistics, CategorySharesFollowTheCategoryRanges) {
   const double statistic = chiSquare(tally().perCategory, chancesOfRanges(categoryHighs()));
@@ -194,8 +189,7 @@ TEST(GemStatistics, EntrySharesFollowTheTableRanges) {
   for (std::size_t c = 0; c < categoryCount; ++c) {
     const ExpectedCategory& category = expected::categories[c];
     SCOPED_TRACE(std::string(category.label));
-    const double statistic =
-        chiSquare(tally().perEntry[c], chancesOfRanges(tableHighs(category)));
+    const double statistic = chiSquare(tally().perEntry[c], chancesOfRanges(tableHighs(category)));
     EXPECT_LT(statistic, bound(category.table.size()));
   }
 }
@@ -249,11 +243,11 @@ TEST(GemStatisticsSensitivity, AnyTableBoundaryOffByOneFails) {
 TEST(GemStatisticsSensitivity, AVariationChanceOfThirtyTwoOrThirtyFourFails) {
   const auto n = static_cast<double>(tally().gems);
   for (const double chance : {0.32, 0.34}) {
-    const double deviations = (static_cast<double>(tally().varied) - n * chance) /
-                              std::sqrt(n * chance * (1.0 - chance));
+    const double deviations =
+        (static_cast<double>(tally().varied) - n * chance) / std::sqrt(n * chance * (1.0 - chance));
     EXPECT_GT(std::abs(deviations), 5.0);
-    const double statistic =
-        chiSquare(tally().variationDraws, variationDrawChances(static_cast<int>(chance * 100.0 + 0.5)));
+    const double statistic = chiSquare(
+        tally().variationDraws, variationDrawChances(static_cast<int>(chance * 100.0 + 0.5)));
     EXPECT_GT(statistic, bound(drawBins));
   }
 }

@@ -119,15 +119,15 @@ TEST(GemTables, FractionalValuesAreTheNearestSinglePrecisionValues) {
     std::uint32_t bits;  // IEEE single nearest to the decimal value, worked out by hand
   };
   const Case cases[] = {
-      {GemCategory::PricedMaterial, 1, "Alabaster", 0x3F000000},         // 0.5
-      {GemCategory::PricedMaterial, 13, "Hornbill Ivory", 0x3F333333},   // 0.699999988...
-      {GemCategory::PricedMaterial, 80, "Sulabra", 0x3F333333},          // 0.699999988...
-      {GemCategory::PricedMaterial, 61, "Psaedros", 0x3F19999A},         // 0.600000024...
-      {GemCategory::PricedMaterial, 73, "Soapstone", 0x3F666666},        // 0.899999976...
-      {GemCategory::PricedMaterial, 92, "Turritella", 0x3F4CCCCD},       // 0.800000012...
-      {GemCategory::PricedMaterial, 31, "Lumachella", 0x40266666},       // 2.599999905...
-      {GemCategory::PricedMaterial, 96, "Xylopal", 0x400CCCCD},          // 2.200000048...
-      {GemCategory::Shell, 52, "Mother-of-Pearl", 0x3F000000},           // 0.5
+      {GemCategory::PricedMaterial, 1, "Alabaster", 0x3F000000},        // 0.5
+      {GemCategory::PricedMaterial, 13, "Hornbill Ivory", 0x3F333333},  // 0.699999988...
+      {GemCategory::PricedMaterial, 80, "Sulabra", 0x3F333333},         // 0.699999988...
+      {GemCategory::PricedMaterial, 61, "Psaedros", 0x3F19999A},        // 0.600000024...
+      {GemCategory::PricedMaterial, 73, "Soapstone", 0x3F666666},       // 0.899999976...
+      {GemCategory::PricedMaterial, 92, "Turritella", 0x3F4CCCCD},      // 0.800000012...
+      {GemCategory::PricedMaterial, 31, "Lumachella", 0x40266666},      // 2.599999905...
+      {GemCategory::PricedMaterial, 96, "Xylopal", 0x400CCCCD},         // 2.200000048...
+      {GemCategory::Shell, 52, "Mother-of-Pearl", 0x3F000000},          // 0.5
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));
@@ -160,8 +160,8 @@ TEST(SelectGem, EveryRollOfEveryTableGivesTheEntrysNameValueAndDraws) {
         // The value draw, when there is one, is taken near its top: 5 for rollDie(5),
         // 25 for the coin.
         const float lastDraw = 1.0f - 0x1p-24f;
-        const Pick pick = selectScripted({fakes::drawForRoll(100, c.low),
-                                          fakes::drawForRoll(100, roll), lastDraw, 0.0f});
+        const Pick pick = selectScripted(
+            {fakes::drawForRoll(100, c.low), fakes::drawForRoll(100, roll), lastDraw, 0.0f});
         EXPECT_EQ(pick.gem.name, e.name);
         float value = c.baseValue != 0.0f ? c.baseValue : e.value;
         if (e.drawn == Drawn::OneToFive) value = 5.0f;
@@ -189,12 +189,18 @@ TEST(SelectGem, NotablePicks) {
     float value;
   };
   const Case cases[] = {
-      {79, 78, "Soapstone", 0.9f},       {79, 79, "Star Metal", 10000.0f},
-      {88, 80, "Sulabra", 0.7f},         {89, 36, "Opal Cowrie", 100.0f},
-      {89, 37, "Purple Star Cowrie", 4000.0f}, {89, 38, "Flame Helmet", 50.0f},
-      {89, 91, "Trochus", 4.0f},         {89, 94, "Trochus", 4.0f},
-      {89, 95, "Turbo", 1.0f},           {24, 100, "Zarbrina", 10.0f},
-      {100, 1, "Amaratha", 5000.0f},     {90, 77, "Shou Lung Amethyst", 1000.0f},
+      {79, 78, "Soapstone", 0.9f},
+      {79, 79, "Star Metal", 10000.0f},
+      {88, 80, "Sulabra", 0.7f},
+      {89, 36, "Opal Cowrie", 100.0f},
+      {89, 37, "Purple Star Cowrie", 4000.0f},
+      {89, 38, "Flame Helmet", 50.0f},
+      {89, 91, "Trochus", 4.0f},
+      {89, 94, "Trochus", 4.0f},
+      {89, 95, "Turbo", 1.0f},
+      {24, 100, "Zarbrina", 10.0f},
+      {100, 1, "Amaratha", 5000.0f},
+      {90, 77, "Shou Lung Amethyst", 1000.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));
@@ -210,8 +216,8 @@ TEST(SelectGem, IvoryAndShambosRollOneToFiveNeverZeroOrSix) {
     int tableRoll;
     std::string_view name;
   };
-  const Case gems[] = {{79, 25, "Ivory"}, {79, 30, "Ivory"}, {89, 86, "Shambos"},
-                       {89, 90, "Shambos"}};
+  const Case gems[] = {
+      {79, 25, "Ivory"}, {79, 30, "Ivory"}, {89, 86, "Shambos"}, {89, 90, "Shambos"}};
   for (const Case& c : gems) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.tableRoll));
     for (int shows = 1; shows <= 5; ++shows) {

@@ -100,7 +100,8 @@ TEST(NormalForm, MatchesTheExactRuleAcrossTheWholeRange) {
   // A spread of bit patterns from 0 to the largest float below 10^6.
   std::vector<float> values;
   const auto top = std::bit_cast<std::uint32_t>(999999.9375f);
-  for (std::uint32_t bits = 0; bits <= top; bits += 997) values.push_back(std::bit_cast<float>(bits));
+  for (std::uint32_t bits = 0; bits <= top; bits += 997)
+    values.push_back(std::bit_cast<float>(bits));
   expectFieldsMatch(values);
 }
 
@@ -126,9 +127,9 @@ TEST(NormalForm, EveryFloatAroundEachNewWidth) {
 
 TEST(NormalForm, GemValuesOfTheTables) {
   // Fractional constants of the tables and values the variation makes from them.
-  expectFieldsMatch({0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 2.2f, 2.6f, 0.25f, 0.35f, 0.54f, 0.63f,
-                     0.66f, 0.96f, 1.1f, 3.3f, 4.5f, 5.2f, 10.0f, 55.0f, 500.0f, 5000.0f,
-                     80000.0f, 640000.0f});
+  expectFieldsMatch({0.5f,  0.6f,  0.7f,  0.8f,   0.9f,    2.2f,     2.6f,     0.25f,
+                     0.35f, 0.54f, 0.63f, 0.66f,  0.96f,   1.1f,     3.3f,     4.5f,
+                     5.2f,  10.0f, 55.0f, 500.0f, 5000.0f, 80000.0f, 640000.0f});
 }
 
 // ---- report lines made in place -------------------------------------------------------

@@ -91,8 +91,8 @@ TEST(PictureSample, ReportFieldMatchesTheReference) {
 
 TEST(PictureSample, OtherFieldsMatchTheReference) {
   const std::vector<NumericField> fields = {
-      {0, 0, false}, {1, 0, false}, {1, 2, false}, {2, 0, true},   {3, 1, false},
-      {7, 2, false}, {7, 0, true},  {7, 4, true},  {10, 3, true},  {16, 8, true},
+      {0, 0, false}, {1, 0, false},   {1, 2, false},  {2, 0, true},  {3, 1, false},
+      {7, 2, false}, {7, 0, true},    {7, 4, true},   {10, 3, true}, {16, 8, true},
       {24, 2, true}, {30, 12, false}, {2, 45, false}, {5, 60, true}, {40, 1, true}};
   std::mt19937 random(7u);
   std::uniform_int_distribution<std::uint32_t> any(0, 0xFFFF'FFFFu);

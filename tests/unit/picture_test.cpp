@@ -62,8 +62,8 @@ const std::vector<FieldCase> ReportFieldCases = {
 
 TEST(FormatNumericField, ReportFieldCases) {
   for (const FieldCase& c : ReportFieldCases) {
-    SCOPED_TRACE(::testing::Message() << c.why << ", bits 0x" << std::hex
-                                      << std::bit_cast<std::uint32_t>(c.value));
+    SCOPED_TRACE(::testing::Message()
+                 << c.why << ", bits 0x" << std::hex << std::bit_cast<std::uint32_t>(c.value));
     EXPECT_EQ(formatNumericField(c.value, ReportField).view(), c.expected);
   }
 }
@@ -84,24 +84,38 @@ const std::vector<GeneralCase> GeneralFieldCases = {
     {-0.5f, {1, 2, false}, "-.50", "no room for the leading 0 after the sign"},
     {0.5f, {0, 2, false}, ".50", "no integer positions: no leading 0"},
     {1234567.5f, {7, 2, false}, "1234567.50", "no grouping: seven digits fit"},
-    {0x1p60f, {24, 4, true}, "%1,152,921,504,606,847,000.0000",
+    {0x1p60f,
+     {24, 4, true},
+     "%1,152,921,504,606,847,000.0000",
      "2^60 shows its 16-digit figure, rounded up at the 17th digit"},
-    {0x1p60f, {30, 2, false}, blanks(11) + "1152921504606847000.00",
+    {0x1p60f,
+     {30, 2, false},
+     blanks(11) + "1152921504606847000.00",
      "a wide field shows the 16-digit figure's trailing zeros"},
-    {0x1p-149f, {2, 45, false}, " 0." + std::string(44, '0') + "1",
+    {0x1p-149f,
+     {2, 45, false},
+     " 0." + std::string(44, '0') + "1",
      "smallest subnormal rounded at the 46th decimal"},
-    {0x1p-149f, {2, 60, false}, " 0." + std::string(44, '0') + "1401298464324817",
+    {0x1p-149f,
+     {2, 60, false},
+     " 0." + std::string(44, '0') + "1401298464324817",
      "all 16 digits of the smallest subnormal"},
-    {0.1f, {7, 20, true}, blanks(6) + "0.10000000149011610000",
+    {0.1f,
+     {7, 20, true},
+     blanks(6) + "0.10000000149011610000",
      "0.1f held as 0.1000000014901161193...: zeros after the 16th digit"},
-    {0.3f, {7, 20, true}, blanks(6) + "0.30000001192092900000",
+    {0.3f,
+     {7, 20, true},
+     blanks(6) + "0.30000001192092900000",
      "0.3f held as 0.3000000119209289550...: 17th digit 5 rounds up"},
     {12345678.0f, {3, 1, false}, "% 12.3E+06", "exponential form with P - 1 + D = 3 digits"},
     {1234567.0f, {2, 0, false}, "% 1.E+06", "one significant digit"},
     {9600000.0f, {2, 0, false}, "% 1.E+07", "one digit carries: the exponent grows"},
     {123456.0f, {1, 0, false}, "% 1.E+05", "P = 1 without decimals still shows a digit"},
     {123456.0f, {1, 2, false}, "% .12E+06", "P = 1: every shown digit after the point"},
-    {0x1p70f, {24, 2, true}, "% 11805916207174110000000.00E-01",
+    {0x1p70f,
+     {24, 2, true},
+     "% 11805916207174110000000.00E-01",
      "commas widen 22 digits past P + 4 for a 24-position field: negative exponent"},
 };
 
@@ -121,8 +135,7 @@ TEST(FormatNumericField, FieldWidthsOfTheThreeForms) {
     const std::size_t normal = field.integerPositions + 1u + field.decimalPlaces;
     EXPECT_EQ(formatNumericField(1.0f, field).size(), normal);
     EXPECT_EQ(formatNumericField(0.0f, field).size(), normal);
-    EXPECT_EQ(formatNumericField(std::numeric_limits<float>::max(), field).size(),
-              normal + 5u);
+    EXPECT_EQ(formatNumericField(std::numeric_limits<float>::max(), field).size(), normal + 5u);
   }
 }
 
@@ -131,8 +144,8 @@ TEST(FormatNumericField, WidestFieldIsNotCut) {
   const NumericField widest{255, 255, true};
   const FieldText text = formatNumericField(-std::numeric_limits<float>::max(), widest);
   const std::string digits = "340,282,346,638,528,900,000,000,000,000,000,000,000";
-  const std::string expected = blanks(255 - 1 - digits.size()) + "-" + digits + "." +
-                               std::string(255, '0');
+  const std::string expected =
+      blanks(255 - 1 - digits.size()) + "-" + digits + "." + std::string(255, '0');
   EXPECT_EQ(text.view(), expected);
   EXPECT_EQ(formatNumericField(0x1p-149f, widest).size(), 511u);
 }
@@ -183,7 +196,10 @@ TEST(BoundedText, NeverWritesPastItsCapacity) {
   text.append("def");
   text.append('g');
   EXPECT_EQ(text.view(), "abcd");
-  text.appendFilled(1, [](char*) -> std::size_t { ADD_FAILURE() << "no room left"; return 1; });
+  text.appendFilled(1, [](char*) -> std::size_t {
+    ADD_FAILURE() << "no room left";
+    return 1;
+  });
   EXPECT_EQ(text.size(), 4u);
   // A name far longer than any gem's is cut at the line's end instead of overrunning it.
   const std::string longName(200, 'x');

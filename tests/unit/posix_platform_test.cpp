@@ -19,8 +19,8 @@ TEST(UsableScreenSizeTest, UnknownSizesFallBackAndARowIsLeftBesidesTheBottomOne)
     int expectedRows, expectedColumns;
   };
   const Case cases[] = {
-      {0, 0, 25, 80},   {0, 132, 25, 80}, {50, 0, 25, 80}, {1, 40, 2, 40},
-      {2, 10, 2, 10},   {10, 24, 10, 24}, {60, 200, 60, 200},
+      {0, 0, 25, 80}, {0, 132, 25, 80}, {50, 0, 25, 80},    {1, 40, 2, 40},
+      {2, 10, 2, 10}, {10, 24, 10, 24}, {60, 200, 60, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.rows << " by " << c.columns);
@@ -54,7 +54,7 @@ TEST(PosixTerminalTest, OnlyANamedTerminalOtherThanDumbTakesControlSequences) {
     const char* term;  // nullptr: unset
     bool expected;
   };
-  const Case cases[] = {{nullptr, false}, {"", false}, {"dumb", false},
+  const Case cases[] = {{nullptr, false}, {"", false},     {"dumb", false},
                         {"xterm", true},  {"vt100", true}, {"dumber", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.term ? c.term : "(unset)");

@@ -25,8 +25,8 @@ TEST(RandomSource, UnseededStateAndFirstDraw) {
   RandomSource random;
   EXPECT_EQ(random.state(), 327680u);
   // (327680 * 16598013 + 12820163) mod 2^24, worked out by hand from the recurrence.
-  const std::uint32_t expected = static_cast<std::uint32_t>(
-      (327680ull * 16598013ull + 12820163ull) % 16777216ull);
+  const std::uint32_t expected =
+      static_cast<std::uint32_t>((327680ull * 16598013ull + 12820163ull) % 16777216ull);
   EXPECT_EQ(random.draw(), static_cast<float>(expected) / 16777216.0f);
 }
 

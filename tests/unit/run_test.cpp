@@ -20,7 +20,10 @@ using testing::RecordingSink;
 // One run against fakes. Standard output is redirected unless the test says otherwise.
 struct RunRig {
   explicit RunRig(EventLog* log = nullptr)
-      : clock(TimeOfDay{12, 34, 56, 78}, log), terminal(log), sink(log), output(sink),
+      : clock(TimeOfDay{12, 34, 56, 78}, log),
+        terminal(log),
+        sink(log),
+        output(sink),
         screen(ScreenSize{}, log) {}
 
   int run(std::string_view argumentText) {
@@ -175,16 +178,14 @@ TEST(RunToolTest, TheKeyPromptFollowsOnlyWhenInputAndOutputAreBothTheTerminal) {
     bool prompt;
   };
   const Case cases[] = {
-      {true, true, true, true},
-      {true, true, false, true},  // a dumb terminal is still the terminal
-      {true, false, true, false},
-      {false, true, true, false},
-      {false, false, true, false},
+      {true, true, true, true},   {true, true, false, true},  // a dumb terminal is still the
+                                                              // terminal
+      {true, false, true, false}, {false, true, true, false}, {false, false, true, false},
   };
   const std::string prompt = "\r\nHit any key to return to system";
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "input " << c.input << ", output " << c.output
-                                    << ", sequences " << c.controlSequences);
+                                      << ", sequences " << c.controlSequences);
     RunRig rig;
     rig.terminal.inputIsTerminal = c.input;
     rig.terminal.outputIsTerminal = c.output;

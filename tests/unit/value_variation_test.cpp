@@ -22,10 +22,11 @@ float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
 TEST(Ladder, OneStepUp) {
   const std::pair<float, float> steps[] = {
-      {10.0f, 50.0f},     {50.0f, 100.0f},     {100.0f, 500.0f}, {500.0f, 1000.0f},
-      {1000.0f, 5000.0f}, {5000.0f, 10000.0f},  // the top rung doubles
-      {10000.0f, 20000.0f}, {45.0f, 90.0f}, {4000.0f, 8000.0f}, {25.0f, 50.0f},
-      {5.0f, 10.0f},  // off the ladder below it, doubling lands on the bottom rung
+      {10.0f, 50.0f},       {50.0f, 100.0f},    {100.0f, 500.0f},
+      {500.0f, 1000.0f},    {1000.0f, 5000.0f}, {5000.0f, 10000.0f},  // the top rung doubles
+      {10000.0f, 20000.0f}, {45.0f, 90.0f},     {4000.0f, 8000.0f},
+      {25.0f, 50.0f},       {5.0f, 10.0f},  // off the ladder below it, doubling lands on the bottom
+                                            // rung
       {0.7f, 1.4f},
   };
   for (const auto& [before, after] : steps) {
@@ -36,10 +37,10 @@ TEST(Ladder, OneStepUp) {
 
 TEST(Ladder, OneStepDown) {
   const std::pair<float, float> steps[] = {
-      {5000.0f, 1000.0f}, {1000.0f, 500.0f}, {500.0f, 100.0f}, {100.0f, 50.0f},
-      {50.0f, 10.0f},     {10.0f, 5.0f},  // the bottom rung halves
-      {20.0f, 10.0f},     {4000.0f, 2000.0f}, {10000.0f, 5000.0f}, {0.5f, 0.25f},
-      {200.0f, 100.0f},  // halving lands on a rung: one step, not two
+      {5000.0f, 1000.0f}, {1000.0f, 500.0f},  {500.0f, 100.0f},
+      {100.0f, 50.0f},    {50.0f, 10.0f},     {10.0f, 5.0f},  // the bottom rung halves
+      {20.0f, 10.0f},     {4000.0f, 2000.0f}, {10000.0f, 5000.0f},
+      {0.5f, 0.25f},      {200.0f, 100.0f},  // halving lands on a rung: one step, not two
   };
   for (const auto& [before, after] : steps) {
     SCOPED_TRACE(before);
@@ -99,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
         VariationCase{"halve 10 is not a step down", 10.0f, {percentile(7), d6(5)}, 5.0f},
         VariationCase{"step up once", 100.0f, {percentile(7), d6(1), d6(4)}, 500.0f},
         VariationCase{"step up twice", 100.0f, {percentile(7), d6(1), d6(1), d6(4)}, 1000.0f},
-        VariationCase{"step up from 5000 doubles", 5000.0f, {percentile(7), d6(1), d6(6)},
-                      10000.0f},
+        VariationCase{
+            "step up from 5000 doubles", 5000.0f, {percentile(7), d6(1), d6(6)}, 10000.0f},
         VariationCase{"step up onto the ladder, then along it",
                       25.0f,
                       {percentile(7), d6(1), d6(1), d6(2)},
@@ -110,12 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {percentile(7), d6(1), d6(1), d6(1), d6(1), d6(1), d6(1), d6(1), d6(3)},
                       20000.0f},  // 50 100 500 1000 5000 10000 20000
         VariationCase{"step down once", 1000.0f, {percentile(7), d6(6), d6(5)}, 500.0f},
-        VariationCase{"step down three times",
-                      50.0f,
-                      {percentile(7), d6(6), d6(6), d6(6), d6(1)},
-                      2.5f},
-        VariationCase{"step down from 4000 halves", 4000.0f, {percentile(7), d6(6), d6(2)},
-                      2000.0f},
+        VariationCase{
+            "step down three times", 50.0f, {percentile(7), d6(6), d6(6), d6(6), d6(1)}, 2.5f},
+        VariationCase{
+            "step down from 4000 halves", 4000.0f, {percentile(7), d6(6), d6(2)}, 2000.0f},
         VariationCase{"a repeat roll of 6 does not repeat a step up",
                       50.0f,
                       {percentile(7), d6(1), d6(6)},
@@ -135,8 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         VariationCase{"lower 50 by 3 tenths", 50.0f, {percentile(7), d6(4), d4(3)}, 35.0f},
         VariationCase{"lower 50 by 4 tenths", 50.0f, {percentile(7), d6(4), d4(4)}, 30.0f},
         VariationCase{"raise 1000 by 1 tenth", 1000.0f, {percentile(7), d6(3), d6(1)}, 1100.0f},
-        VariationCase{"raise 1000 by 6 tenths", 1000.0f, {percentile(7), d6(3), d6(6)},
-                      1600.0f},
+        VariationCase{"raise 1000 by 6 tenths", 1000.0f, {percentile(7), d6(3), d6(6)}, 1600.0f},
         VariationCase{"lower 1000 by 1 tenth", 1000.0f, {percentile(7), d6(4), d4(1)}, 900.0f},
         VariationCase{"lower 1000 by 4 tenths", 1000.0f, {percentile(7), d6(4), d4(4)}, 600.0f},
         // 0.6 is held as 0x3F19999A = 0.60000002384185791015625; 15 v / 10 is exactly
@@ -208,7 +206,7 @@ TEST(ScaleByTenths, ReferenceAgreesWithTheHandWorkedCases) {
 
 TEST(ScaleByTenths, IsTheOnceRoundedQuotientOverManyValues) {
   // Normal floats from 2^-100 to 2^100: random bit patterns plus the tool's own values.
-  std::vector<float> values = {0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f,   2.0f,    2.2f,
+  std::vector<float> values = {0.5f, 0.6f, 0.7f, 0.8f, 0.9f,  1.0f,  2.0f,    2.2f,
                                2.6f, 3.0f, 4.0f, 5.0f, 10.0f, 45.0f, 4000.0f, 10000.0f};
   std::mt19937 generator(20261222);
   std::uniform_int_distribution<std::uint32_t> mantissa(0, (1u << 23) - 1);
