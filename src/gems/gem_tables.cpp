@@ -279,6 +279,20 @@ constexpr const CategoryData& dataOf(GemCategory category) {
 
 }  // namespace
 
+std::string_view nameOf(GemCategory category) {
+  switch (category) {
+    case GemCategory::Base10: return "Base10";
+    case GemCategory::Base50: return "Base50";
+    case GemCategory::Base100: return "Base100";
+    case GemCategory::Base500: return "Base500";
+    case GemCategory::PricedMaterial: return "PricedMaterial";
+    case GemCategory::Shell: return "Shell";
+    case GemCategory::Base1000: return "Base1000";
+    case GemCategory::Base5000: return "Base5000";
+  }
+  return "";
+}
+
 GemCategory categoryForRoll(int roll) { return categoryIndex[slot(roll)]; }
 
 std::optional<float> baseValue(GemCategory category) { return dataOf(category).baseValue; }

@@ -23,6 +23,9 @@ enum class GemCategory : std::uint8_t {
   Base5000,
 };
 
+// The category's name as the code spells it: "Base10" ... "Base5000".
+std::string_view nameOf(GemCategory category);
+
 // How an entry of the PricedMaterial and Shell tables sets its value.
 enum class GemValueRule : std::uint8_t {
   Fixed,            // the entry's value
@@ -71,14 +74,25 @@ TablePick pickFromTable(GemCategory category, Source& source) {
   return {&entry, entry.value};
 }
 
+// A selected gem together with the category its roll picked, for reports that show it.
+struct GemSelection {
+  GemCategory category;
+  Gem gem;
+};
+
 // One gem: the category roll, the base value, the table roll and, where the entry says
 // so, its value draw, in this order.
 template <DrawSource Source>
-Gem selectGem(Source& source) {
+GemSelection selectGemWithCategory(Source& source) {
   const GemCategory category = categoryForRoll(rollDie(source, 100));
   const std::optional<float> base = baseValue(category);
   const TablePick pick = pickFromTable(category, source);
-  return Gem{pick.entry->name, base ? *base : pick.value};
+  return {category, Gem{pick.entry->name, base ? *base : pick.value}};
+}
+
+template <DrawSource Source>
+Gem selectGem(Source& source) {
+  return selectGemWithCategory(source).gem;
 }
 
 }  // namespace kestrivo

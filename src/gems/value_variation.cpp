@@ -2,6 +2,18 @@
 
 namespace kestrivo {
 
+std::string_view nameOf(VariationFace face) {
+  switch (face) {
+    case VariationFace::StepUp: return "StepUp";
+    case VariationFace::Double: return "Double";
+    case VariationFace::RaiseTenths: return "RaiseTenths";
+    case VariationFace::LowerTenths: return "LowerTenths";
+    case VariationFace::Halve: return "Halve";
+    case VariationFace::StepDown: return "StepDown";
+  }
+  return "";
+}
+
 float stepUp(float value) {
   // Alternatives, not a chain: a step ends at its match, so 500 gives 1000, not 5000.
   if (value == 1000.0f) return 5000.0f;

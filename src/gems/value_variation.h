@@ -2,6 +2,8 @@
 // The variation roll that may change a gem's value after selection.
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "gems/gem.h"
 #include "gems/random_source.h"
@@ -18,6 +20,19 @@ enum class VariationFace : std::uint8_t {
   StepDown,
 };
 
+// The face's name as the code spells it: "StepUp" ... "StepDown".
+std::string_view nameOf(VariationFace face);
+
+// What a variation did to a value: its face and, for the faces that have one, its figure.
+struct AppliedVariation {
+  VariationFace face = VariationFace::Double;
+  // StepUp and StepDown: the steps made (at least 1). RaiseTenths and LowerTenths: the
+  // multiplier, 11 to 16 or 6 to 9. Double and Halve: 0.
+  std::uint32_t figure = 0;
+
+  friend bool operator==(const AppliedVariation&, const AppliedVariation&) = default;
+};
+
 // One rung up the ladder 10, 50, 100, 500, 1000, 5000; off it, and above it, doubled.
 float stepUp(float value);
 // One rung down the ladder; off it, and below it, halved.
@@ -26,24 +41,43 @@ float stepDown(float value);
 // (multiplier * value) / 10, formed in double precision and rounded once.
 float scaleByTenths(float value, int multiplier);
 
+// Makes the variation roll and whatever the face draws, and changes the value in place.
+// Gives back what it did; nothing when the variation roll left the value as it was.
 template <DrawSource Source>
-void varyGemValue(Gem& gem, Source& source) {
-  if (rollDie(source, 100) > 33) return;
+std::optional<AppliedVariation> varyGemValue(Gem& gem, Source& source) {
+  if (rollDie(source, 100) > 33) return std::nullopt;
   float& value = gem.value;
-  switch (static_cast<VariationFace>(rollDie(source, 6))) {
+  const auto face = static_cast<VariationFace>(rollDie(source, 6));
+  std::uint32_t figure = 0;
+  switch (face) {
     case VariationFace::StepUp:
-      do value = stepUp(value);
-      while (rollDie(source, 6) == 1);
+      do {
+        value = stepUp(value);
+        ++figure;
+      } while (rollDie(source, 6) == 1);
       break;
     case VariationFace::Double: value *= 2.0f; break;
-    case VariationFace::RaiseTenths: value = scaleByTenths(value, 10 + rollDie(source, 6)); break;
-    case VariationFace::LowerTenths: value = scaleByTenths(value, 10 - rollDie(source, 4)); break;
+    case VariationFace::RaiseTenths: {
+      const int multiplier = 10 + rollDie(source, 6);
+      value = scaleByTenths(value, multiplier);
+      figure = static_cast<std::uint32_t>(multiplier);
+      break;
+    }
+    case VariationFace::LowerTenths: {
+      const int multiplier = 10 - rollDie(source, 4);
+      value = scaleByTenths(value, multiplier);
+      figure = static_cast<std::uint32_t>(multiplier);
+      break;
+    }
     case VariationFace::Halve: value /= 2.0f; break;
     case VariationFace::StepDown:
-      do value = stepDown(value);
-      while (rollDie(source, 6) == 6);
+      do {
+        value = stepDown(value);
+        ++figure;
+      } while (rollDie(source, 6) == 6);
       break;
   }
+  return AppliedVariation{face, figure};
 }
 
 }  // namespace kestrivo

@@ -44,6 +44,7 @@ TEST(GemTables, EveryCategoryRollFallsInItsRange) {
   for (const ExpectedCategory& c : expected::categories) {
     SCOPED_TRACE(std::string(c.label));
     for (int roll = c.low; roll <= c.high; ++roll) EXPECT_EQ(categoryForRoll(roll), c.category);
+    EXPECT_EQ(nameOf(c.category), c.label);
   }
 }
 
@@ -142,12 +143,13 @@ TEST(GemTables, FractionalValuesAreTheNearestSinglePrecisionValues) {
 // selection stops where it should.
 struct Pick {
   Gem gem;
+  GemCategory category;
   std::size_t taken;
 };
 
 Pick selectScripted(ScriptedDraws script) {
-  Pick pick{selectGem(script), script.taken()};
-  return pick;
+  const GemSelection selection = selectGemWithCategory(script);
+  return Pick{selection.gem, selection.category, script.taken()};
 }
 
 TEST(SelectGem, EveryRollOfEveryTableGivesTheEntrysNameValueAndDraws) {
@@ -163,6 +165,7 @@ TEST(SelectGem, EveryRollOfEveryTableGivesTheEntrysNameValueAndDraws) {
         const Pick pick = selectScripted(
             {fakes::drawForRoll(100, c.low), fakes::drawForRoll(100, roll), lastDraw, 0.0f});
         EXPECT_EQ(pick.gem.name, e.name);
+        EXPECT_EQ(pick.category, c.category);
         float value = c.baseValue != 0.0f ? c.baseValue : e.value;
         if (e.drawn == Drawn::OneToFive) value = 5.0f;
         if (e.drawn == Drawn::TenOrTwentyFive) value = 25.0f;
