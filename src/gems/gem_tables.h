@@ -67,7 +67,7 @@ TablePick pickFromTable(GemCategory category, Source& source) {
     case GemValueRule::Fixed: return {&entry, entry.value};
     case GemValueRule::OneToFive: return {&entry, static_cast<float>(rollDie(source, 5))};
     case GemValueRule::TenOrTwentyFive: {
-      const double u = source.draw();
+      const double u = static_cast<double>(source.draw());
       return {&entry, static_cast<float>(static_cast<int>(u + 0.5) * 15 + 10)};
     }
   }

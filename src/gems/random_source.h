@@ -52,7 +52,7 @@ concept DrawSource = requires(Source& source) {
 // A whole number from 1 to sides: floor(u * sides + 1), exact in double precision.
 template <DrawSource Source>
 int rollDie(Source& source, int sides) {
-  const double u = source.draw();
+  const double u = static_cast<double>(source.draw());
   return static_cast<int>(u * sides + 1.0);
 }
 

@@ -233,7 +233,7 @@ TEST(GemStatisticsSensitivity, AnyTableBoundaryOffByOneFails) {
   for (std::size_t c = 0; c < categoryCount; ++c) {
     const ExpectedCategory& category = expected::categories[c];
     SCOPED_TRACE(std::string(category.label));
-    double weakest = INFINITY;
+    double weakest = HUGE_VAL;
     for (const std::vector<int>& wrong : everyBoundaryShiftedByOne(tableHighs(category)))
       weakest = std::min(weakest, chiSquare(tally().perEntry[c], chancesOfRanges(wrong)));
     EXPECT_GT(weakest, bound(category.table.size()));
