@@ -185,6 +185,7 @@ class QuietTerminal final : public Terminal {
   ScreenSize screenSize() override { return {}; }
   void clearControllingTerminal() override {}
   void guardScreen(ScreenSize) override {}
+  ScreenNews takeScreenNews() override { return {}; }
   void waitForKey() override {}
 };
 
@@ -193,7 +194,7 @@ void wholeLoop(benchmark::State& state, ConsoleMode mode) {
   DiscardingSink sink;
   QuietTerminal terminal;
   OutputBuffer output(sink);
-  AnsiScreen screen(output, ScreenSize{});
+  AnsiScreen screen(output);
   for (auto _ : state) {
     RandomSource random = seededSource();
     Console console(mode, ScreenSize{}, output, screen, terminal);

@@ -13,7 +13,7 @@ int main(int argc, char* argv[]) {
   FileSink standardOutput(1);
   FileSink standardError(2);
   OutputBuffer output(standardOutput);
-  AnsiScreen screen(output, terminal.screenSize());
+  AnsiScreen screen(output);
   Platform platform{clock, terminal, output, screen, standardError};
   // argv[0] is the program's name; an exec with an empty argv has not even that.
   const std::span<const char* const> arguments =

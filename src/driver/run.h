@@ -12,15 +12,6 @@
 
 namespace kestrivo {
 
-// The machine a run talks to. main() wires the real one; the tests wire fakes.
-struct Platform {
-  Clock& clock;
-  Terminal& terminal;
-  OutputBuffer& output;  // standard output, buffered
-  ScreenDevice& screen;  // used when the console is in Screen mode
-  ByteSink& errors;      // standard error, for a failed write
-};
-
 // The process's arguments after its name, joined with one blank between each two.
 std::string joinArguments(std::span<const char* const> arguments);
 

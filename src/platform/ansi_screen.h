@@ -1,8 +1,7 @@
 #pragma once
 // The screen of a terminal that takes ANSI control sequences, drawn through the run's
-// output buffer: a scrolling region for the print area, and cursor movement only where
-// the text does not already stand at the terminal's cursor. A long report costs little
-// more than its text: one CR LF per line.
+// output buffer: a scrolling region for the print area, a line feed on its last row to
+// scroll it. Where the cursor goes is the console's business; this only spells it.
 
 #include "platform/output_buffer.h"
 #include "platform/platform.h"
@@ -11,25 +10,17 @@ namespace kestrivo {
 
 class AnsiScreen final : public ScreenDevice {
  public:
-  AnsiScreen(OutputBuffer& output, ScreenSize size) : output_(output), size_(size) {}
+  explicit AnsiScreen(OutputBuffer& output) : output_(output) {}
 
-  void clear() override;
-  void put(int row, int column, std::string_view text) override;
+  void clear(ScreenSize size) override;
+  void place(int row, int column) override;
+  void put(std::string_view text) override { output_.append(text); }
+  void nextRow() override { output_.append("\r\n"); }
   void scrollPrintArea() override;
   void finish(int row, int column) override;
 
  private:
-  void forgetCursorIfDisturbed();
-  void moveTo(int row, int column);
-  void placeCursor(int row, int column);
-
   OutputBuffer& output_;
-  ScreenSize size_;
-  // Where the terminal's cursor stands, as far as is known. Column size_.columns + 1 is
-  // the terminal's pending wrap after the last column: a CR or a placement ends it.
-  bool cursorKnown_ = false;
-  int row_ = 1;
-  int column_ = 1;
 };
 
 }  // namespace kestrivo

@@ -49,6 +49,13 @@ struct ScreenSize {
   int columns = 80;
 };
 
+// What has happened to the terminal since the console last asked.
+struct ScreenNews {
+  // The process was stopped and resumed: the shell has drawn meanwhile, so the
+  // terminal's cursor stands anywhere and its scrolling region may be the whole screen.
+  bool resumed = false;
+};
+
 // What the tool asks of the terminal, once, at start; and the key press after an error.
 class Terminal {
  public:
@@ -65,26 +72,47 @@ class Terminal {
   // Screen mode is about to draw with a scrolling print area. From now on, a signal that
   // ends or stops the process first lets the whole screen scroll again.
   virtual void guardScreen(ScreenSize size) = 0;
+  // Screen mode asks this before each line: what has happened since the last call. Cheap
+  // when nothing has.
+  virtual ScreenNews takeScreenNews() = 0;
   // After a short pause, discard typed-ahead keys and wait for one key press, not echoed.
   // The terminal's input modes are restored afterwards, also when a signal ends the wait.
   virtual void waitForKey() = 0;
 };
 
 // A grid of character cells, rows and columns counted from 1, of which every row but the
-// last is the print area. This is all the console needs of a screen; positions handed in
-// are always inside the grid.
+// last is the print area, and a cursor. The device only turns these requests into what
+// the screen needs; it keeps no cursor of its own: the console tells it where to go.
+// Positions handed in are always inside the grid.
 class ScreenDevice {
  public:
   virtual ~ScreenDevice() = default;
-  // Blank every cell, the bottom row included, and let only the print area scroll.
-  virtual void clear() = 0;
-  // Put printable ASCII text into the cells of one row, from `column` on; it fits the row.
-  virtual void put(int row, int column, std::string_view text) = 0;
-  // Scroll the print area up by one row; its last row becomes blank, the bottom row stays.
+  // Blank every cell, the bottom row included, and let only the print area (rows 1 to
+  // size.rows - 1) scroll. The cursor goes to row 1, column 1.
+  virtual void clear(ScreenSize size) = 0;
+  // Place the cursor at (row, column).
+  virtual void place(int row, int column) = 0;
+  // Put printable ASCII text at the cursor, which moves past it; the text fits the row.
+  virtual void put(std::string_view text) = 0;
+  // Move the cursor to column 1 of the next row; never from the print area's last row.
+  virtual void nextRow() = 0;
+  // With the cursor on the print area's last row: scroll the print area up by one row,
+  // its last row becomes blank, the bottom row stays; the cursor goes to column 1.
   virtual void scrollPrintArea() = 0;
-  // End of the run: the whole screen scrolls again, and the visible cursor is placed at
-  // (row, column); with row 0 it stays wherever the last text written left it.
+  // End of the run: the whole screen scrolls again, and the cursor is placed at
+  // (row, column); with row 0 it stays wherever the last bytes written left it.
   virtual void finish(int row, int column) = 0;
+};
+
+class OutputBuffer;
+
+// The machine a run talks to. main() wires the real one; the tests wire fakes.
+struct Platform {
+  Clock& clock;
+  Terminal& terminal;
+  OutputBuffer& output;  // standard output, buffered
+  ScreenDevice& screen;  // used when the console is in Screen mode
+  ByteSink& errors;      // standard error, for a failed write
 };
 
 }  // namespace kestrivo

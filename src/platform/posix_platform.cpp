@@ -101,6 +101,8 @@ void PosixTerminal::clearControllingTerminal() {
 
 void PosixTerminal::guardScreen(ScreenSize size) { guardScrollingRegion(size.rows); }
 
+ScreenNews PosixTerminal::takeScreenNews() { return {takeScreenDisturbance()}; }
+
 void PosixTerminal::waitForKey() {
   termios saved{};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;

@@ -36,6 +36,7 @@ class PosixTerminal final : public Terminal {
   ScreenSize screenSize() override;
   void clearControllingTerminal() override;
   void guardScreen(ScreenSize size) override;
+  ScreenNews takeScreenNews() override;
   void waitForKey() override;
 
  private:

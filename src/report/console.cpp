@@ -19,9 +19,11 @@ void Console::clearScreen() {
     return;
   }
   terminal_.guardScreen(size_);
-  screen_.clear();
+  screen_.clear(size_);
   row_ = 1;
   column_ = 1;
+  shownRow_ = 1;
+  shownColumn_ = 1;
   cursorFollowsRaw_ = false;
 }
 
@@ -30,6 +32,7 @@ void Console::writeText(std::string_view text) {
     output_.append(text);
     return;
   }
+  followTerminal();
   writeScreenText(text);
 }
 
@@ -38,12 +41,14 @@ void Console::endLine() {
     output_.append("\r\n");
     return;
   }
+  followTerminal();
   screenLineEnd();
 }
 
 void Console::writeRaw(std::string_view bytes) {
   output_.append(bytes);
   cursorFollowsRaw_ = mode_ == ConsoleMode::Screen;
+  shownRow_ = 0;
 }
 
 void Console::flush() { output_.flush(); }
@@ -66,8 +71,10 @@ void Console::writeScreenText(std::string_view text) {
     if (column_ > size_.columns) screenLineEnd();
     const auto room = static_cast<std::size_t>(size_.columns - column_ + 1);
     const std::string_view piece = text.substr(0, room);
-    screen_.put(row_, column_, piece);
+    showCursor();
+    screen_.put(piece);
     column_ += static_cast<int>(piece.size());
+    shownColumn_ = column_;
     text.remove_prefix(piece.size());
   }
 }
@@ -76,10 +83,30 @@ void Console::screenLineEnd() {
   column_ = 1;
   const int lastPrintRow = size_.rows - 1;
   if (row_ < lastPrintRow) {
-    ++row_;
-  } else {
-    screen_.scrollPrintArea();
+    ++row_;  // the terminal's cursor follows with the next text
+    return;
   }
+  // Only a line end on the print area's last row scrolls it, wherever on that row.
+  if (shownRow_ != lastPrintRow) screen_.place(lastPrintRow, 1);
+  screen_.scrollPrintArea();
+  shownRow_ = lastPrintRow;
+  shownColumn_ = 1;
+}
+
+void Console::followTerminal() {
+  if (terminal_.takeScreenNews().resumed) shownRow_ = 0;
+}
+
+void Console::showCursor() {
+  if (shownRow_ == row_ && shownColumn_ == column_) return;
+  if (shownRow_ != 0 && column_ == 1 && row_ == shownRow_ + 1) {
+    // The next row lies inside the print area, so this line feed never scrolls.
+    screen_.nextRow();
+  } else {
+    screen_.place(row_, column_);
+  }
+  shownRow_ = row_;
+  shownColumn_ = column_;
 }
 
 }  // namespace kestrivo

@@ -61,6 +61,10 @@ class Console {
  private:
   void writeScreenText(std::string_view text);
   void screenLineEnd();
+  // Takes the terminal's news: after a resume its cursor is no longer where we left it.
+  void followTerminal();
+  // Moves the terminal's cursor to the console's, the cheapest way the screen allows.
+  void showCursor();
 
   ConsoleMode mode_;
   ScreenSize size_;
@@ -71,6 +75,10 @@ class Console {
   // last cell of the row has been written.
   int row_ = 1;
   int column_ = 1;
+  // Where the bytes handed to the screen have left the terminal's cursor; row 0 when
+  // that is not known. Column size_.columns + 1 is the terminal's pending wrap.
+  int shownRow_ = 0;
+  int shownColumn_ = 0;
   bool cursorFollowsRaw_ = false;
 };
 

@@ -75,6 +75,12 @@ class FakeTerminal final : public Terminal {
     guardedRows = guarded.rows;
     note(log_, "guard");
   }
+  ScreenNews takeScreenNews() override {
+    ++newsAsked;
+    const ScreenNews taken = news;
+    news = {};
+    return taken;
+  }
   void waitForKey() override {
     ++keyWaits;
     note(log_, "key");
@@ -89,42 +95,68 @@ class FakeTerminal final : public Terminal {
   int screenGuards = 0;
   int guardedRows = 0;
   int keyWaits = 0;
+  int newsAsked = 0;
+  ScreenNews news;  // handed out once, at the next takeScreenNews()
   std::function<void()> onWaitForKey;
 
  private:
   EventLog* log_;
 };
 
-// A grid of cells, rows and columns counted from 1. It holds '?' until the first clear,
-// and reports any put() that leaves the print area or runs past the last column.
+// A grid of cells with a cursor, rows and columns counted from 1. It holds '?' until the
+// first clear, and reports any request that leaves the print area or runs past the last
+// column, and a scroll from anywhere but the print area's last row.
 class FakeScreen final : public ScreenDevice {
  public:
   explicit FakeScreen(ScreenSize size, EventLog* log = nullptr)
       : size_(size), cells_(static_cast<std::size_t>(size.rows), blankRow('?')), log_(log) {}
 
-  void clear() override {
+  void clear(ScreenSize cleared) override {
     ++clears;
     note(log_, "clear");
+    if (cleared.rows != size_.rows || cleared.columns != size_.columns) {
+      ADD_FAILURE() << "cleared as " << cleared.rows << " by " << cleared.columns;
+    }
     for (std::string& row : cells_) row = blankRow(' ');
+    row_ = 1;
+    column_ = 1;
   }
-  void put(int row, int column, std::string_view text) override {
+  void place(int row, int column) override {
+    ++placements;
+    note(log_, "place");
+    if (row < 1 || row > size_.rows || column < 1 || column > size_.columns) {
+      ADD_FAILURE() << "placed outside the screen: row " << row << ", column " << column;
+    }
+    row_ = row;
+    column_ = column;
+  }
+  void put(std::string_view text) override {
     note(log_, "put");
     if (clears == 0) ADD_FAILURE() << "put before the first clear";
-    const int lastColumn = column + static_cast<int>(text.size()) - 1;
-    if (row < 1 || row > size_.rows - 1 || column < 1 || lastColumn > size_.columns) {
-      ADD_FAILURE() << "put outside the print area: row " << row << ", columns " << column << " to "
-                    << lastColumn;
+    const int lastColumn = column_ + static_cast<int>(text.size()) - 1;
+    if (row_ < 1 || row_ > size_.rows - 1 || column_ < 1 || lastColumn > size_.columns) {
+      ADD_FAILURE() << "put outside the print area: row " << row_ << ", columns " << column_
+                    << " to " << lastColumn;
       return;
     }
-    cells_[static_cast<std::size_t>(row - 1)].replace(static_cast<std::size_t>(column - 1),
-                                                      text.size(), text);
+    cells_[static_cast<std::size_t>(row_ - 1)].replace(static_cast<std::size_t>(column_ - 1),
+                                                       text.size(), text);
+    column_ = lastColumn + 1;
+  }
+  void nextRow() override {
+    note(log_, "next row");
+    if (row_ >= size_.rows - 1) ADD_FAILURE() << "next row from row " << row_;
+    ++row_;
+    column_ = 1;
   }
   void scrollPrintArea() override {
     ++scrolls;
     note(log_, "scroll");
     const auto lastPrintRow = static_cast<std::size_t>(size_.rows - 1);
+    if (row_ != size_.rows - 1) ADD_FAILURE() << "scroll from row " << row_;
     for (std::size_t r = 1; r < lastPrintRow; ++r) cells_[r - 1] = cells_[r];
     cells_[lastPrintRow - 1] = blankRow(' ');
+    column_ = 1;
   }
   void finish(int row, int column) override {
     note(log_, "finish");
@@ -140,6 +172,7 @@ class FakeScreen final : public ScreenDevice {
 
   int clears = 0;
   int scrolls = 0;
+  int placements = 0;
   std::optional<std::pair<int, int>> finishedAt;
 
  private:
@@ -149,6 +182,8 @@ class FakeScreen final : public ScreenDevice {
 
   ScreenSize size_;
   std::vector<std::string> cells_;
+  int row_ = 0;
+  int column_ = 0;
   EventLog* log_;
 };
 

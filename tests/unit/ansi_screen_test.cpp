@@ -21,7 +21,7 @@ using testing::VtModel;
 struct AnsiRig {
   explicit AnsiRig(ScreenSize size)
       : output(sink),
-        screen(output, size),
+        screen(output),
         console(ConsoleMode::Screen, size, output, screen, terminal) {}
   RecordingSink sink;
   OutputBuffer output;
@@ -130,6 +130,44 @@ TEST(AnsiScreenTest, ALongReportIsLittleMoreThanItsText) {
   const std::size_t text = lines.size() * (32 + 2);
   EXPECT_GE(ansi.sink.bytes.size(), text);
   EXPECT_LE(ansi.sink.bytes.size(), text + 48);
+}
+
+// A stop and resume lets the shell move the terminal's cursor: the next line must be
+// placed where it belongs, not sent relative to wherever the shell left the cursor.
+TEST(AnsiScreenTest, AfterAResumeTheNextLinesArePlacedWhereTheyBelong) {
+  for (const int linesBefore : {3, 23, 30}) {
+    SCOPED_TRACE(::testing::Message() << linesBefore << " lines before the stop");
+    const std::vector<std::string> lines = numberedLines(linesBefore + 10);
+    GridRig grid({25, 80});
+    AnsiRig ansi({25, 80});
+    grid.console.clearScreen();
+    ansi.console.clearScreen();
+    VtModel terminal(25, 80);
+    for (int n = 0; n < static_cast<int>(lines.size()); ++n) {
+      if (n == linesBefore) {
+        ansi.console.flush();
+        terminal.feed(ansi.sink.bytes);
+        ansi.sink.bytes.clear();
+        // The stop lets the whole screen scroll, the shell writes on the bottom row, and
+        // the resume sets the print area up again with the cursor on its last row.
+        terminal.feed(
+            "\x18\x1b"
+            "7\x1b[r\x1b"
+            "8\x1b[25;1Hshell\x1b[1;24r\x1b[24;1H");
+        ansi.terminal.news.resumed = true;
+      }
+      grid.console.writeLine(lines[static_cast<std::size_t>(n)]);
+      ansi.console.writeLine(lines[static_cast<std::size_t>(n)]);
+    }
+    grid.console.finish();
+    ansi.console.finish();
+    terminal.feed(ansi.sink.bytes);
+    for (int row = 1; row <= 24; ++row) {
+      EXPECT_EQ(terminal.row(row), grid.screen.row(row)) << "row " << row;
+    }
+    EXPECT_EQ(terminal.cursorRow(), grid.screen.finishedAt->first);
+    EXPECT_EQ(terminal.cursorColumn(), grid.screen.finishedAt->second);
+  }
 }
 
 TEST(AnsiScreenTest, AfterRawBytesTheCursorStaysWhereTheyLeftIt) {
