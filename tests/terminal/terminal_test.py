@@ -2,6 +2,7 @@
 """The tool in a real terminal: an 80 by 25 tmux pane, one tmux server per test.
 
 Usage: terminal_test.py <kestrivo binary> <test name>
+       terminal_test.py --list     (the test names, one a line; ctest registers these)
 
 Most tests run the tool under a small sh wrapper that first fills the screen, then runs
 the tool, then records its exit status and the terminal's modes, reads one typed line
@@ -35,7 +36,12 @@ WRAPPER = r"""
 trap : INT QUIT TERM HUP
 ulimit -c 0
 seq 5
-if [ -n "$OUT" ]; then "$@" >"$OUT"; else "$@"; fi
+run() { if [ -n "$OUT" ]; then "$@" >"$OUT"; else "$@"; fi; }
+case "$IN" in
+  "") run "$@" ;;
+  closed) run "$@" <&- ;;
+  *) run "$@" <"$IN" ;;
+esac
 echo $? >"$DIR/status.tmp"
 stty -a >"$DIR/stty"
 mv "$DIR/status.tmp" "$DIR/status"
@@ -174,19 +180,21 @@ class Run:
     """The tool under the wrapper in a fresh pane; `arguments` go to the tool."""
 
     def __init__(self, binary, name, arguments, frozen=False, redirect=False, size=(ROWS, COLUMNS),
-                 term="xterm"):
+                 term="xterm", stdin="", prefix=()):
+        """`stdin` is a file for the tool's standard input, or "closed"; `prefix` goes
+        before the tool's command (setsid, say)."""
         self.binary = binary
         self.dir = tempfile.mkdtemp(prefix="kestrivo-terminal-")
         script = os.path.join(self.dir, "wrapper.sh")
         with open(script, "w") as f:
             f.write(WRAPPER)
-        command = [binary] + arguments
+        command = list(prefix) + [binary] + arguments
         if frozen:
             command = ["/usr/bin/env", "TZ=UTC", "ASAN_OPTIONS=" + SANITIZED_UNDER_FAKETIME,
                        shutil.which("faketime"), "-f", FROZEN] + command
         self.out = os.path.join(self.dir, "out") if redirect else ""
-        environment = "env -i TERM=%s PATH=/usr/bin:/bin DIR=%s OUT=%s" % (
-            shlex.quote(term), shlex.quote(self.dir), shlex.quote(self.out))
+        environment = "env -i TERM=%s PATH=/usr/bin:/bin DIR=%s OUT=%s IN=%s" % (
+            shlex.quote(term), shlex.quote(self.dir), shlex.quote(self.out), shlex.quote(stdin))
         self.pane = Pane(name, "%s /bin/sh %s %s" % (environment, shlex.quote(script),
                                                     " ".join(shlex.quote(c) for c in command)),
                          size=size)
@@ -288,6 +296,29 @@ def test_report_of_thirty_gems_scrolls_the_print_area(binary):
         run.close()
 
 
+def test_report_of_twenty_two_gems_fills_the_print_area_without_scrolling(binary):
+    lines = redirected_lines(binary, ["22"])
+    check(len(lines) == 23, "a 22-gem report has 23 lines")
+    run = Run(binary, "twenty-two", ["22"], frozen=True)
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        expect_screen(run.pane, lines, (0, 23))
+    finally:
+        run.close()
+
+
+def test_report_without_a_controlling_terminal(binary):
+    """Standard output is still the terminal, so the screen is drawn all the same."""
+    lines = redirected_lines(binary, ["3"])
+    run = Run(binary, "setsid-report", ["3"], frozen=True, prefix=("setsid", "-w"))
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        expect_screen(run.pane, lines, (0, 4))
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
 def screen_model(lines, rows, columns):
     """The rows and the visible cursor after writing `lines` on a cleared screen: text
     wraps before a character that would pass the last column, a line end moves down or
@@ -364,6 +395,56 @@ def test_error_report_waits_for_one_key_not_echoed(binary):
               "the error report\n" + run.pane.show())
         expect_screen(run.pane, rows[:4], (0, 4))  # the key is not echoed; nothing else
         run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def check_error_report(pane, message):
+    rows = pane.rows()
+    check(rows[0] == "" and re.fullmatch(message + " in module KESTRIVO at address " +
+                                         REPORT_LOCATION, rows[1]),
+          "the error report\n" + pane.show())
+
+
+def test_no_key_prompt_without_a_terminal_for_input(binary):
+    for stdin in ("closed", "/dev/null"):
+        run = Run(binary, "no-input", ["5.5%"], stdin=stdin)
+        try:
+            check(run.wait_for_end() == 0, "exit status with standard input " + stdin)
+            check_error_report(run.pane, "Type mismatch")
+            expect_screen(run.pane, run.pane.rows()[:2], (0, 2))  # no prompt, no wait
+            run.finish_like_a_shell_expects()
+        finally:
+            run.close()
+
+
+def test_no_key_prompt_with_output_redirected(binary):
+    """Standard input is still the terminal, but the run must not wait for a key."""
+    run = Run(binary, "no-prompt-redirected", ["1E39"], redirect=True)
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        with open(run.out, "rb") as f:
+            written = f.read()
+        check(re.fullmatch(rb"\r\nOverflow in module KESTRIVO at address " +
+                           REPORT_LOCATION.encode() + rb"\r\n", written),
+              "the captured error report: %r" % written)
+        expect_screen(run.pane, [], (0, 0))
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def test_error_report_without_a_controlling_terminal(binary):
+    """Standard input and output are still the terminal: the prompt waits for a key."""
+    run = Run(binary, "setsid-error", ["1E39"], prefix=("setsid", "-w"))
+    try:
+        pid = run.tool_pid()
+        wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+        check(run.pane.rows()[3] == PROMPT, "the prompt\n" + run.pane.show())
+        run.pane.keys("x")
+        check(run.wait_for_end() == 0, "exit status")
+        check_error_report(run.pane, "Overflow")
+        expect_screen(run.pane, run.pane.rows()[:4], (0, 4))  # the key is not echoed
     finally:
         run.close()
 
@@ -576,6 +657,9 @@ TESTS = {name[len("test_"):]: function for name, function in globals().items()
 
 
 def main():
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(TESTS))
+        return
     if len(sys.argv) != 3 or sys.argv[2] not in TESTS:
         sys.exit("usage: terminal_test.py <binary> <%s>" % "|".join(TESTS))
     binary = os.path.realpath(sys.argv[1])
