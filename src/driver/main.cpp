@@ -1,6 +1,6 @@
 #include <span>
 
-#include "driver/run.h"
+#include "driver/command_line.h"
 #include "platform/ansi_screen.h"
 #include "platform/output_buffer.h"
 #include "platform/posix_platform.h"
@@ -19,5 +19,5 @@ int main(int argc, char* argv[]) {
   const std::span<const char* const> arguments =
       argc > 1 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
                : std::span<const char* const>();
-  return runTool(joinArguments(arguments), platform);
+  return runCommandLine(arguments, platform);
 }

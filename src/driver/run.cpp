@@ -1,8 +1,7 @@
 #include "driver/run.h"
 
-#include <array>
-
 #include "driver/count_parser.h"
+#include "driver/run_texts.h"
 #include "gems/gem_tables.h"
 #include "gems/value_variation.h"
 #include "report/field_memo.h"
@@ -11,33 +10,8 @@
 namespace kestrivo {
 namespace {
 
-constexpr std::array<std::string_view, 8> usageText = {
-    "Usage:  KESTRIVO n",
-    "",
-    "  n is the number of gems to roll-up.  Gems are selected from tables",
-    "  found in the Forgotten Realms Adventures book by TSR for the AD&D",
-    "  Role-Playing game.  A treasure generator may soon follow.  If you",
-    "  have any comments or suggestions please let me know.  I can be",
-    "  reached through the issue tracker of this tool's project, where",
-    "  every comment, report and suggestion is welcome.",
-};
-
-// A single-precision counter stops at 2^24 (2^24 + 1 rounds back to it), so the loop
-// could never pass a count this large.
-constexpr float firstUnreachableCount = 16777216.0f;
-
-// Where in the program the error was raised, as the report shows it.
-std::string_view codeLocationOf(CountError error) {
-  return error == CountError::Overflow ? "0A3C:01F6" : "0A3C:0212";
-}
-
 void writeErrorReport(CountError error, Console& console, Terminal& terminal) {
-  std::string report = "\r\n";
-  report += messageOf(error);
-  report += " in module KESTRIVO at address ";
-  report += codeLocationOf(error);
-  report += "\r\n";
-  console.writeRaw(report);
+  console.writeRaw("\r\n" + errorReportLine(error) + "\r\n");
   if (terminal.standardInputIsTerminal() && terminal.standardOutputIsTerminal()) {
     console.writeRaw("\r\nHit any key to return to system");
     console.flush();
@@ -92,14 +66,18 @@ int runTool(std::string_view argumentText, Platform& platform) {
     console.finish();
     return 0;
   } catch (const WriteError& failure) {
-    if (failure.readerGone()) return 0;
-    try {
-      platform.errors.write(std::string("kestrivo: write error: ") + failure.what() + "\n");
-    } catch (const WriteError&) {
-      // Standard error has failed too: the exit status is all that is left to tell.
-    }
-    return 1;
+    return reportWriteError(failure, platform.errors);
   }
+}
+
+int reportWriteError(const WriteError& failure, ByteSink& errors) {
+  if (failure.readerGone()) return 0;
+  try {
+    errors.write(std::string("kestrivo: write error: ") + failure.what() + "\n");
+  } catch (const WriteError&) {
+    // Standard error has failed too: the exit status is all that is left to tell.
+  }
+  return 1;
 }
 
 void runGems(float count, RandomSource& random, Console& console) {

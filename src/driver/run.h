@@ -19,6 +19,10 @@ std::string joinArguments(std::span<const char* const> arguments);
 // the error report. Returns the exit status: 0, or 1 after a failed write.
 int runTool(std::string_view argumentText, Platform& platform);
 
+// After a failed write to standard output: quietly 0 when the reader has gone away,
+// otherwise 1, with the reason on standard error if it can still be told.
+int reportWriteError(const WriteError& failure, ByteSink& errors);
+
 // The loop over the gems and the closing total line; count is at least 1 and below 2^24.
 void runGems(float count, RandomSource& random, Console& console);
 

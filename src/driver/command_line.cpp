@@ -1,0 +1,83 @@
+#include "driver/command_line.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "driver/json_run.h"
+#include "driver/options.h"
+#include "driver/run_texts.h"
+
+namespace kestrivo {
+namespace {
+
+constexpr std::array<std::string_view, 10> optionsText = {
+    "",
+    "Options, given before n:",
+    "  --seed=TIME, --seed TIME",
+    "              roll as if the run had started at the local time of day TIME,",
+    "              written H:MM:SS or H:MM:SS.hh, such as 12:34:56.78",
+    "  --json      write one JSON document instead of the report",
+    "  --help      show this text and end",
+    "  --version   show the version and end",
+    "  --          end the options: what follows is n",
+    "",
+};
+
+// A clock stopped at the time that --seed gives.
+class StoppedClock final : public Clock {
+ public:
+  explicit StoppedClock(TimeOfDay time) : time_(time) {}
+  TimeOfDay timeOfDay() override { return time_; }
+
+ private:
+  TimeOfDay time_;
+};
+
+std::string helpText() {
+  std::string text;
+  for (std::string_view line : usageText) (text += line) += '\n';
+  for (std::string_view line : optionsText) (text += line) += '\n';
+  text.pop_back();  // the options end with one line end, not a blank line
+  return text;
+}
+
+int writePlain(std::string_view text, Platform& platform) {
+  try {
+    platform.output.append(text);
+    platform.output.flush();
+    return 0;
+  } catch (const WriteError& failure) {
+    return reportWriteError(failure, platform.errors);
+  }
+}
+
+int refuse(const OptionError& error, Platform& platform) {
+  try {
+    platform.errors.write("kestrivo: " + error.message + "\nTry 'kestrivo --help'.\n");
+  } catch (const WriteError&) {
+    // Standard error is gone: the exit status still tells.
+  }
+  return 2;
+}
+
+}  // namespace
+
+int runCommandLine(std::span<const char* const> arguments, Platform& platform) {
+  const auto parsed = parseCommandLine(arguments);
+  if (const auto* error = std::get_if<OptionError>(&parsed)) return refuse(*error, platform);
+  const CommandLine& line = std::get<CommandLine>(parsed);
+  const Options& options = line.options;
+  if (options.help) return writePlain(helpText(), platform);
+  if (options.version) return writePlain("kestrivo " KESTRIVO_VERSION "\n", platform);
+  if (options.json)
+    return runJson(line.countText, options.seed ? *options.seed : platform.clock.timeOfDay(),
+                   platform);
+  if (!options.seed) return runTool(line.countText, platform);
+  StoppedClock stopped(*options.seed);
+  Platform seeded{stopped, platform.terminal, platform.output, platform.screen, platform.errors};
+  return runTool(line.countText, seeded);
+}
+
+}  // namespace kestrivo

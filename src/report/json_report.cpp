@@ -1,0 +1,149 @@
+#include "report/json_report.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace kestrivo {
+namespace {
+
+// A longer name, or one that needs escapes, is written on a slower road.
+constexpr std::size_t longestPlainName = 64;
+
+// The longest gem entry: about 100 characters of keys and punctuation, a plain name, a
+// category and a face name, two numbers of at most 48 characters and a 10-digit figure.
+constexpr std::size_t gemEntryCapacity = 384;
+
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// A JSON string. Gem names and the other texts are plain ASCII; quotes, backslashes and
+// control characters are escaped all the same, so the document stays valid whatever.
+void appendString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      constexpr char hex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += hex[(c >> 4) & 0xF];
+      out += hex[c & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+// A short name known to need no escape (table names, category and face names).
+char* putString(char* out, std::string_view text) {
+  *out++ = '"';
+  out = put(out, text);
+  *out++ = '"';
+  return out;
+}
+
+char* putNumber(char* out, std::uint32_t number) {
+  return std::to_chars(out, out + 10, number).ptr;
+}
+
+std::string seedObject(const JsonSeed& seed) {
+  // H:MM:SS.hh: the hours without a leading zero, everything else in two digits.
+  const auto two = [](int n) {
+    return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  };
+  const TimeOfDay& t = seed.time;
+  std::string text = "{\"time\": \"" + std::to_string(t.hours) + ":" + two(t.minutes) + ":" +
+                     two(t.seconds) + "." + two(t.hundredths) + "\", \"word\": ";
+  text += std::to_string(seed.word);
+  text += '}';
+  return text;
+}
+
+// Everything of a gem entry after its name.
+char* putGemFields(char* out, const JsonGem& gem) {
+  out = put(out, ", \"category\": ");
+  out = putString(out, gem.category);
+  out = put(out, ", \"base_value\": ");
+  out = writeJsonNumber(out, gem.baseValue);
+  out = put(out, ", \"value\": ");
+  out = writeJsonNumber(out, gem.value);
+  out = put(out, ", \"variation\": ");
+  if (!gem.variation) return put(out, "null}");
+  out = put(out, "{\"face\": ");
+  out = putString(out, gem.variation->face);
+  if (!gem.variation->figureName.empty()) {
+    out = put(out, ", ");
+    out = putString(out, gem.variation->figureName);
+    out = put(out, ": ");
+    out = putNumber(out, gem.variation->figure);
+  }
+  return put(out, "}}");
+}
+
+bool plainText(std::string_view text) {
+  for (const char c : text)
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  return true;
+}
+
+}  // namespace
+
+char* writeJsonNumber(char* out, float value) {
+  // JSON has no infinity; a value doubled past the largest float is no number any more.
+  if (!std::isfinite(value)) return put(out, "null");
+  return std::to_chars(out, out + 48, value, std::chars_format::fixed).ptr;
+}
+
+void JsonReport::begin(const JsonSeed& seed, std::uint32_t count) {
+  std::string head = "{\"version\": 1, \"seed\": " + seedObject(seed) + ", \"count\": ";
+  head += std::to_string(count);
+  head += ", \"gems\": [";
+  output_.append(head);
+  firstGem_ = true;
+}
+
+void JsonReport::gem(const JsonGem& gem) {
+  const std::string_view opening = firstGem_ ? "\n{\"name\": " : ",\n{\"name\": ";
+  firstGem_ = false;
+  if (gem.name.size() <= longestPlainName && plainText(gem.name)) {
+    // Every gem of a run takes this road: the entry is made straight in the buffer.
+    output_.appendInPlace<gemEntryCapacity>([&](char* start) {
+      char* out = put(start, opening);
+      out = putString(out, gem.name);
+      return static_cast<std::size_t>(putGemFields(out, gem) - start);
+    });
+    return;
+  }
+  std::string entry(opening);
+  appendString(entry, gem.name);
+  const std::size_t named = entry.size();
+  entry.resize(named + gemEntryCapacity);
+  entry.resize(static_cast<std::size_t>(putGemFields(entry.data() + named, gem) - entry.data()));
+  output_.append(entry);
+}
+
+void JsonReport::end(float total) {
+  char number[48];
+  const std::string_view figure(number,
+                                static_cast<std::size_t>(writeJsonNumber(number, total) - number));
+  output_.append("\n], \"total\": ");
+  output_.append(figure);
+  output_.append("}\n");
+}
+
+void JsonReport::error(const JsonSeed& seed, std::string_view kind, std::string_view message) {
+  std::string text = "{\"version\": 1, \"seed\": " + seedObject(seed) + ", \"error\": {\"kind\": ";
+  appendString(text, kind);
+  text += ", \"message\": ";
+  appendString(text, message);
+  text += "}}\n";
+  output_.append(text);
+}
+
+}  // namespace kestrivo

@@ -1,0 +1,58 @@
+#pragma once
+// The run as one JSON document, written as it goes: the seed and the count first, then
+// one gem at a time, then the total. Nothing is held back but the output buffer.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/output_buffer.h"
+#include "platform/platform.h"
+
+namespace kestrivo {
+
+// The time of day that seeded the run and the seed word it gave.
+struct JsonSeed {
+  TimeOfDay time;
+  std::uint16_t word = 0;
+};
+
+// What the variation did to a gem: its face's name and, when the face has one, its figure
+// under the figure's name ("steps" or "tenths"); an empty figure name means none.
+struct JsonVariation {
+  std::string_view face;
+  std::string_view figureName;
+  std::uint32_t figure = 0;
+};
+
+struct JsonGem {
+  std::string_view name;
+  std::string_view category;
+  float baseValue = 0.0f;  // as selection gave it
+  float value = 0.0f;      // after the variation
+  std::optional<JsonVariation> variation;
+};
+
+class JsonReport {
+ public:
+  explicit JsonReport(OutputBuffer& output) : output_(output) {}
+
+  // {"version": 1, "seed": ..., "count": n, "gems": [   -- then gem() n times, then end().
+  void begin(const JsonSeed& seed, std::uint32_t count);
+  void gem(const JsonGem& gem);
+  void end(float total);
+
+  // The whole document of a run that rolled nothing: the seed and why.
+  void error(const JsonSeed& seed, std::string_view kind, std::string_view message);
+
+ private:
+  OutputBuffer& output_;
+  bool firstGem_ = true;
+};
+
+// The shortest decimal that reads back as the same single-precision value, in plain
+// positional notation (no exponent): 0.7f gives "0.7"; null for an infinity. Writes at most
+// 48 characters.
+char* writeJsonNumber(char* out, float value);
+
+}  // namespace kestrivo

@@ -1,0 +1,152 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrivo {
+namespace {
+
+struct ParseCase {
+  std::vector<const char*> arguments;
+  // Either the options and the count text, or the error message.
+  Options options;
+  std::string countText;
+  std::string error;
+};
+
+TimeOfDay at(int h, int m, int s, int hh = 0) { return {h, m, s, hh}; }
+
+Options seedAt(TimeOfDay time, bool json = false) {
+  Options options;
+  options.seed = time;
+  options.json = json;
+  return options;
+}
+
+Options only(bool Options::*flag) {
+  Options options;
+  options.*flag = true;
+  return options;
+}
+
+const std::string badTime = "--seed wants a time of day such as 12:34:56.78, not ";
+
+TEST(ParseCommandLine, OptionTextsAndTheirResults) {
+  const ParseCase cases[] = {
+      // Without options everything is the count's text, joined as before.
+      {{}, {}, "", ""},
+      {{"5"}, {}, "5", ""},
+      {{"1", "2"}, {}, "1 2", ""},
+      {{"-5"}, {}, "-5", ""},  // one minus is a sign, not an option
+      {{"", "5"}, {}, " 5", ""},
+      {{" --json", "5"}, {}, " --json 5", ""},  // a blank in front: part of the count
+      // Options after the count are part of its text, which ignores them.
+      {{"5", "--json"}, {}, "5 --json", ""},
+      {{"5", "--jsn"}, {}, "5 --jsn", ""},
+      {{"--json", "5"}, only(&Options::json), "5", ""},
+      {{"--help"}, only(&Options::help), "", ""},
+      {{"--version", "x"}, only(&Options::version), "x", ""},
+      {{"--seed=12:34:56.78", "10"}, seedAt(at(12, 34, 56, 78)), "10", ""},
+      {{"--seed", "3:57:49.69", "10"}, seedAt(at(3, 57, 49, 69)), "10", ""},
+      {{"--seed", "12:34:56", "--json", "3"}, seedAt(at(12, 34, 56), true), "3", ""},
+      {{"--json", "--seed=0:00:00", "1"}, seedAt(at(0, 0, 0), true), "1", ""},
+      // "--" ends the options; what follows is the count even when it looks like one.
+      {{"--", "5"}, {}, "5", ""},
+      {{"--json", "--", "--json"}, only(&Options::json), "--json", ""},
+      {{"--json", "--"}, only(&Options::json), "", ""},
+      // Errors.
+      {{"--jsn", "5"}, {}, "", "unknown option '--jsn'"},
+      {{"--json=1"}, {}, "", "unknown option '--json=1'"},
+      {{"---5"}, {}, "", "unknown option '---5'"},
+      {{"--SEED=1:00:00"}, {}, "", "unknown option '--SEED=1:00:00'"},
+      {{"--json", "--json", "5"}, {}, "", "--json given twice"},
+      {{"--help", "--help"}, {}, "", "--help given twice"},
+      {{"--version", "--version"}, {}, "", "--version given twice"},
+      {{"--seed=1:00:00", "--seed", "2:00:00"}, {}, "", "--seed given twice"},
+      {{"--seed=25:00", "5"}, {}, "", badTime + "'25:00'"},
+      {{"--seed", "5"}, {}, "", badTime + "'5'"},
+      {{"--seed", "--json", "5"}, {}, "", badTime + "'--json'"},
+      {{"--seed"}, {}, "", "--seed wants a time of day such as 12:34:56.78"},
+      {{"--seed="}, {}, "", "--seed wants a time of day such as 12:34:56.78"},
+      {{"--seed", ""}, {}, "", "--seed wants a time of day such as 12:34:56.78"},
+      // The first error stops the reading.
+      {{"--jsn", "--seed"}, {}, "", "unknown option '--jsn'"},
+  };
+  for (const ParseCase& c : cases) {
+    std::string shown;
+    for (const char* argument : c.arguments) (shown += argument) += "|";
+    SCOPED_TRACE(shown);
+    const auto parsed = parseCommandLine(c.arguments);
+    if (!c.error.empty()) {
+      ASSERT_TRUE(std::holds_alternative<OptionError>(parsed));
+      EXPECT_EQ(std::get<OptionError>(parsed).message, c.error);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+        << std::get<OptionError>(parsed).message;
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    EXPECT_EQ(line.countText, c.countText);
+    EXPECT_EQ(line.options.json, c.options.json);
+    EXPECT_EQ(line.options.help, c.options.help);
+    EXPECT_EQ(line.options.version, c.options.version);
+    ASSERT_EQ(line.options.seed.has_value(), c.options.seed.has_value());
+    if (c.options.seed) {
+      EXPECT_EQ(line.options.seed->hours, c.options.seed->hours);
+      EXPECT_EQ(line.options.seed->minutes, c.options.seed->minutes);
+      EXPECT_EQ(line.options.seed->seconds, c.options.seed->seconds);
+      EXPECT_EQ(line.options.seed->hundredths, c.options.seed->hundredths);
+    }
+  }
+}
+
+TEST(ParseTimeOfDay, TimesAndNonTimes) {
+  struct Case {
+    const char* text;
+    std::optional<TimeOfDay> time;
+  };
+  const Case cases[] = {
+      {"12:34:56.78", at(12, 34, 56, 78)},
+      {"3:57:49.69", at(3, 57, 49, 69)},
+      {"03:57:49.69", at(3, 57, 49, 69)},  // two digits of hours may have a leading zero
+      {"12:34:56", at(12, 34, 56, 0)},     // hundredths left out are 0
+      {"0:00:00.00", at(0, 0, 0, 0)},
+      {"00:00:00", at(0, 0, 0, 0)},
+      {"23:59:59.99", at(23, 59, 59, 99)},
+      {"9:05:07.01", at(9, 5, 7, 1)},
+      {"24:00:00", std::nullopt},
+      {"1:2:3", std::nullopt},
+      {"12:34:56.7", std::nullopt},
+      {"12:34:56.789", std::nullopt},
+      {"12:34:56.", std::nullopt},
+      {"12:60:00", std::nullopt},
+      {"12:00:60", std::nullopt},
+      {"25:00", std::nullopt},
+      {"123:00:00", std::nullopt},
+      {"1:00", std::nullopt},
+      {":00:00", std::nullopt},
+      {"1:00:00 ", std::nullopt},
+      {" 1:00:00", std::nullopt},
+      {"+1:00:00", std::nullopt},
+      {"1:00:00,50", std::nullopt},
+      {"1:0a:00", std::nullopt},
+      {"12.34.56", std::nullopt},
+      {"", std::nullopt},
+      {"1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<TimeOfDay> time = parseTimeOfDay(c.text);
+    ASSERT_EQ(time.has_value(), c.time.has_value());
+    if (!time) continue;
+    EXPECT_EQ(time->hours, c.time->hours);
+    EXPECT_EQ(time->minutes, c.time->minutes);
+    EXPECT_EQ(time->seconds, c.time->seconds);
+    EXPECT_EQ(time->hundredths, c.time->hundredths);
+  }
+}
+
+}  // namespace
+}  // namespace kestrivo
