@@ -1,10 +1,13 @@
 # Installation and the Debian package. `cmake --install` and cpack share these rules:
-# the tool goes to bin/, its manual page to share/man/man1/.
+# the tool goes to bin/, its manual page to share/man/man1/, the changelog and the
+# copyright file to share/doc/kestrivo/.
 include(GNUInstallDirs)
 
 install(TARGETS kestrivo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/kestrivo.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrivo)
@@ -21,13 +24,15 @@ string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTI
 # can never reach anyone by mistake.
 set(CPACK_PACKAGE_CONTACT "KESTRIVO developers <maintainers@kestrivo.invalid>")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# A command that writes a report, used beside the game rather than played: a utility in
+# /usr/bin, on every user's PATH, with its manual page in section 1.
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends is whatever dpkg-shlibdeps finds the binary linked against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
-# Debian keeps manual pages gzip'ed; `cmake --install` leaves them plain.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress-man-pages.cmake)
+# Debian keeps manual pages and changelogs gzip'ed; `cmake --install` leaves them plain.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress-for-debian.cmake)
 
 include(CPack)

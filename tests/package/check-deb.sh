@@ -14,13 +14,17 @@ arch=$(dpkg --print-architecture)
 deb=$scratch/kestrivo_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no $(basename "$deb") in: $(ls "$scratch")"
 
-# Contents: exactly the tool and its gzip'ed manual page, owned by root, with the modes
-# Debian expects.
+# Contents: exactly the tool, its gzip'ed manual page, the gzip'ed changelog and the
+# copyright file, owned by root, with the modes Debian expects.
 contents=$(dpkg-deb -c "$deb" | awk '{ print $1, $2, $6 }' | sort -k3)
 expected="drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/kestrivo
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/kestrivo/
+-rw-r--r-- root/root ./usr/share/doc/kestrivo/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/kestrivo/copyright
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/kestrivo.1.gz"
@@ -30,24 +34,52 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kestrivo ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
-[ "$(field Section)" = games ] || fail "Section: $(field Section)"
+[ "$(field Section)" = utils ] || fail "Section: $(field Section)"
 # dpkg wants "Name <address>"; the name is the project's, not a person's.
 [[ "$(field Maintainer)" =~ ^KESTRIVO\ [^\<\>]*\ \<[^\<\>@\ ]+@[^\<\>@\ ]+\>$ ]] ||
   fail "Maintainer: $(field Maintainer)"
-# A C++ program needs the C and the C++ runtime, with the versions dpkg-shlibdeps found.
+# Depends names, with the versions dpkg-shlibdeps found, the package of each shared
+# library the tool is linked against, and nothing else: the C runtime always, the C++
+# runtime only when it is not linked in statically.
 depends=$(field Depends)
 [ -n "$depends" ] || fail "no Depends: is dpkg-shlibdeps (Debian package dpkg-dev) installed?"
-for library in libc6 libstdc++6; do
-  [[ ", $depends" == *", $library (>= "[0-9]* ]] || fail "Depends lacks $library: $depends"
-done
+dpkg-deb -x "$deb" "$scratch/root"
+needed=$(readelf -d "$scratch/root/usr/bin/kestrivo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+# The Debian package that holds a shared library, found through the dynamic linker's cache
+# (the entry in this architecture's library folder) and dpkg's file lists; with a merged
+# /usr, dpkg may know the library under either of two paths.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+packageOf() {
+  local path candidate
+  path=$(ldconfig -p | awk -v name="$1" -v dir="/$multiarch/" \
+    '$1 == name && index($NF, dir) { print $NF; exit }')
+  [ -n "$path" ] || fail "the tool needs $1, which the dynamic linker does not know"
+  for candidate in "$path" "$(realpath "$path")" "/usr$path" "${path#/usr}"; do
+    dpkg -S "$candidate" 2>/dev/null | sed -n '1s/[:,].*//p' | grep . && return
+  done
+  fail "no installed package holds $path"
+}
+expectedPackages=$(for library in $needed; do packageOf "$library"; done | sort -u)
+dependedOn=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ +//; s/ .*//' | sort -u)
+[ "$dependedOn" = "$expectedPackages" ] ||
+  fail "Depends: $depends; the tool needs: $(tr '\n' ' ' <<<"$needed")"
+[[ ", $depends" =~ ^(,\ [a-z0-9.+-]+\ \(\>=\ [0-9][^\)]*\))+$ ]] ||
+  fail "Depends without a minimal version: $depends"
 description=$(field Description)
 [[ "$description" == *gem* ]] || fail "Description: $description"
 [ "$(printf '%s\n' "$description" | wc -l)" -gt 1 ] || fail "no extended Description"
 
 # Unpacked, the manual page is valid gzip of the page and the tool runs.
-dpkg-deb -x "$deb" "$scratch/root"
 gzip -dc "$scratch/root/usr/share/man/man1/kestrivo.1.gz" | grep -q '^\.TH KESTRIVO 1 ' ||
   fail "packaged manual page is not the gzip'ed page"
 first=$("$scratch/root/usr/bin/kestrivo" </dev/null | head -n 1 | tr -d '\r')
 [ "$first" = "Usage:  KESTRIVO n" ] || fail "packaged kestrivo printed: $first"
+# The changelog's latest entry is this version; the copyright file is machine-readable.
+changelog=$(gzip -dc "$scratch/root/usr/share/doc/kestrivo/changelog.gz")
+[[ "$(head -n 1 <<<"$changelog")" == "kestrivo ($version) "* ]] ||
+  fail "changelog starts: $(head -n 1 <<<"$changelog")"
+copyright=$scratch/root/usr/share/doc/kestrivo/copyright
+head -n 1 "$copyright" |
+  grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "copyright file is not in the machine-readable format"
 echo "package OK: $(basename "$deb"), Depends: $depends"

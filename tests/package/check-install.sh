@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# `cmake --install` into a fresh prefix puts the tool in bin/ and its manual page in
-# share/man/man1/, and the installed tool runs.
+# `cmake --install` into a fresh prefix puts the tool in bin/, its manual page in
+# share/man/man1/ and its changelog and copyright file in share/doc/kestrivo/, and the
+# installed tool runs.
 # Usage: check-install.sh <build dir> <scratch dir>
 set -euo pipefail
 build=$1 prefix=$2/prefix
@@ -14,9 +15,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 head -n 5 "$prefix/share/man/man1/kestrivo.1" | grep -q '^\.TH KESTRIVO 1 ' ||
   fail "installed manual page has no .TH line for KESTRIVO(1)"
 
-# Exactly these two files: nothing of the tests or the build tree leaks into an install.
+# Exactly these files: nothing of the tests or the build tree leaks into an install.
 files=$(cd "$prefix" && find . -type f | sort | tr '\n' ' ')
-[ "$files" = "./bin/kestrivo ./share/man/man1/kestrivo.1 " ] || fail "installed files: $files"
+expected="./bin/kestrivo ./share/doc/kestrivo/changelog ./share/doc/kestrivo/copyright"
+[ "$files" = "$expected ./share/man/man1/kestrivo.1 " ] || fail "installed files: $files"
 
 # The installed binary is the tool: without a count it answers with its usage text.
 first=$("$prefix/bin/kestrivo" </dev/null | head -n 1 | tr -d '\r')
