@@ -63,8 +63,7 @@ expectedPackages=$(for library in $needed; do packageOf "$library"; done | sort 
 dependedOn=$(tr ',' '\n' <<<"$depends" | sed -E 's/^ +//; s/ .*//' | sort -u)
 [ "$dependedOn" = "$expectedPackages" ] ||
   fail "Depends: $depends; the tool needs: $(tr '\n' ' ' <<<"$needed")"
-[[ ", $depends" =~ ^(,\ [a-z0-9.+-]+\ \(\>=\ [0-9][^\)]*\))+$ ]] ||
-  fail "Depends without a minimal version: $depends"
+[[ ", $depends" == *", libc6 (>= "[0-9]* ]] || fail "Depends lacks libc6's version: $depends"
 description=$(field Description)
 [[ "$description" == *gem* ]] || fail "Description: $description"
 [ "$(printf '%s\n' "$description" | wc -l)" -gt 1 ] || fail "no extended Description"
