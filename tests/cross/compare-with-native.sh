@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Runs a cross-built tool through its emulator and the native tool side by side, standard
+# output redirected to files and standard input from the null device, and wants the same
+# bytes on standard output and standard error and the same exit status from both. The
+# longest runs are compared by digest, their files removed as soon as they are hashed.
+#
+# Usage: compare-with-native.sh NATIVE-TOOL WORK-DIR CASE-SET EMULATOR... CROSS-TOOL
+# CASE-SET is "texts" (usage and error reports, the write error) or "seeds" (seeded runs
+# of many lengths).
+set -euo pipefail
+
+native=$1
+work=$2
+set_name=$3
+shift 3
+cross=("$@")  # the emulator with its arguments, then the cross-built tool
+
+if [[ ! -x $native ]]; then
+  echo "no native tool at $native: build it first (cmake --workflow --preset test)" >&2
+  exit 1
+fi
+mkdir -p "$work"
+export TZ=UTC
+
+failures=0
+
+# $1: a name for the case; $2: "bytes" or "digest"; the rest: the tool's arguments.
+compare() {
+  local name=$1 how=$2
+  shift 2
+  local n="$work/$name.native" c="$work/$name.cross"
+  local n_status=0 c_status=0
+  "$native" "$@" </dev/null >"$n.out" 2>"$n.err" || n_status=$?
+  "${cross[@]}" "$@" </dev/null >"$c.out" 2>"$c.err" || c_status=$?
+  local verdict=same detail=""
+  if [[ $how == digest ]]; then
+    local n_sum c_sum
+    n_sum=$(sha256sum <"$n.out" | cut -c1-64)
+    c_sum=$(sha256sum <"$c.out" | cut -c1-64)
+    detail="$(stat -c %s "$n.out") bytes, sha256 $n_sum"
+    rm -f "$n.out" "$c.out"
+    [[ $n_sum == "$c_sum" ]] || { verdict=DIFFERENT; detail="sha256 $n_sum native, $c_sum cross"; }
+  else
+    detail="$(stat -c %s "$n.out") bytes"
+    cmp -s "$n.out" "$c.out" || { verdict=DIFFERENT; detail="standard output differs"; }
+  fi
+  cmp -s "$n.err" "$c.err" || { verdict=DIFFERENT; detail="standard error differs"; }
+  [[ $n_status == "$c_status" ]] ||
+    { verdict=DIFFERENT; detail="exit status $n_status native, $c_status cross"; }
+  printf '%-9s %-40s %s (exit %s)\n' "$verdict" "$*" "$detail" "$n_status"
+  [[ $verdict == same ]] || failures=$((failures + 1))
+}
+
+case $set_name in
+  texts)
+    compare no-argument bytes
+    compare zero bytes 0
+    compare negative bytes -5
+    compare hex-minus-one bytes '&HFFFF'
+    compare word bytes gems
+    compare overflow bytes 1E39
+    compare type-mismatch bytes 5.5%
+    compare count-too-large bytes 16777216
+    # A full device: the report is lost, a message on standard error, status 1.
+    "$native" 3 >/dev/full 2>"$work/full.native.err" </dev/null && n_status=0 || n_status=$?
+    "${cross[@]}" 3 >/dev/full 2>"$work/full.cross.err" </dev/null && c_status=0 || c_status=$?
+    if [[ $n_status == "$c_status" && $n_status != 0 ]] &&
+      cmp -s "$work/full.native.err" "$work/full.cross.err"; then
+      printf '%-9s %-40s %s\n' same '3 >/dev/full' "exit $n_status, $(cat "$work/full.native.err")"
+    else
+      printf '%-9s %-40s exit %s native, %s cross\n' DIFFERENT '3 >/dev/full' "$n_status" "$c_status"
+      failures=$((failures + 1))
+    fi
+    ;;
+  *)
+    echo "unknown case set '$set_name'" >&2
+    exit 2
+    ;;
+esac
+
+((failures == 0)) && echo "The cross-built tool writes the native tool's bytes." ||
+  echo "$failures cases differ."
+exit $((failures != 0))
