@@ -5,8 +5,8 @@
 # longest runs are compared by digest, their files removed as soon as they are hashed.
 #
 # Usage: compare-with-native.sh NATIVE-TOOL WORK-DIR CASE-SET EMULATOR... CROSS-TOOL
-# CASE-SET is "texts" (usage and error reports, the write error) or "seeds" (seeded runs
-# of many lengths).
+# CASE-SET is "texts" (usage and error reports, help and version, bad options, the write
+# error) or "seeds" (seeded runs of many lengths, text and JSON).
 set -euo pipefail
 
 native=$1
@@ -61,6 +61,10 @@ case $set_name in
     compare overflow bytes 1E39
     compare type-mismatch bytes 5.5%
     compare count-too-large bytes 16777216
+    compare help bytes --help
+    compare version bytes --version
+    compare unknown-option bytes --jsn 5
+    compare malformed-seed bytes --seed 25:00 5
     # A full device: the report is lost, a message on standard error, status 1.
     "$native" 3 >/dev/full 2>"$work/full.native.err" </dev/null && n_status=0 || n_status=$?
     "${cross[@]}" 3 >/dev/full 2>"$work/full.cross.err" </dev/null && c_status=0 || c_status=$?
@@ -71,6 +75,18 @@ case $set_name in
       printf '%-9s %-40s exit %s native, %s cross\n' DIFFERENT '3 >/dev/full' "$n_status" "$c_status"
       failures=$((failures + 1))
     fi
+    ;;
+  seeds)
+    # The worked time of day and its report of every length; the longest two by digest.
+    for count in 1 25 100000; do compare "seed-$count" bytes --seed 12:34:56.78 "$count"; done
+    compare seed-1000000 digest --seed 12:34:56.78 1000000
+    compare seed-16777215 digest --seed 12:34:56.78 16777215
+    # Midnight, whose negated time is -0.0; the last hundredth of the day; another seed.
+    compare midnight bytes --seed 0:00:00 1000
+    compare last-hundredth bytes --seed 23:59:59.99 1000
+    compare early bytes --seed 3:57:49.69 1000
+    # Values written as the shortest decimals that read back the same.
+    compare json bytes --json --seed 7:18:08.91 100000
     ;;
   *)
     echo "unknown case set '$set_name'" >&2
