@@ -180,19 +180,32 @@ def first_at_or_above(rows, roll):
     return next(row for row in rows if roll <= row[0])
 
 
+# The categories' names as the JSON report spells them, in the order of CATEGORIES.
+CATEGORY_NAMES = ['Base10', 'Base50', 'Base100', 'Base500', 'PricedMaterial', 'Shell',
+                  'Base1000', 'Base5000']
+
+
 def select_gem(rng):
     """One gem as (name, value): category roll, table roll, maybe a value draw."""
-    _, base, table = first_at_or_above(CATEGORIES, rng.roll_die(100))
+    _, name, value = select_gem_in_category(rng)
+    return name, value
+
+
+def select_gem_in_category(rng):
+    """One gem as (category name, name, value)."""
+    category = first_at_or_above(CATEGORIES, rng.roll_die(100))
+    category_name = CATEGORY_NAMES[CATEGORIES.index(category)]
+    _, base, table = category
     entry = first_at_or_above(table, rng.roll_die(100))
     name = entry[1]
     if base is not None:
-        return name, float(base)
+        return category_name, name, float(base)
     rule = entry[2]
     if rule == 'd5':
-        return name, float(rng.roll_die(5))
+        return category_name, name, float(rng.roll_die(5))
     if rule == 'coin':
-        return name, float(rng.coin() * 15 + 10)
-    return name, f32(Fraction(rule))
+        return category_name, name, float(rng.coin() * 15 + 10)
+    return category_name, name, f32(Fraction(rule))
 
 
 # ---------------------------------------------------------------- value variation
@@ -212,26 +225,34 @@ def step_down(v):
 
 
 def vary_value(v, rng):
+    return vary_value_described(v, rng)[0]
+
+
+def vary_value_described(v, rng):
+    """(new value, what was done): None when the variation roll leaves the value, else
+    {'face': name} with 'steps' made or the 'tenths' multiplier where the face has one."""
     if rng.roll_die(100) > 33:
-        return v
+        return v, None
     face = rng.roll_die(6)
     if face == 1:
-        v = step_up(v)
+        v, steps = step_up(v), 1
         while rng.roll_die(6) == 1:
-            v = step_up(v)
-    elif face == 2:
-        v = f32(Fraction(v) * 2)
-    elif face == 3:
-        v = f32((rng.roll_die(6) + 10) * Fraction(v) / 10)
-    elif face == 4:
-        v = f32((10 - rng.roll_die(4)) * Fraction(v) / 10)
-    elif face == 5:
-        v = f32(Fraction(v) / 2)
-    else:
-        v = step_down(v)
-        while rng.roll_die(6) == 6:
-            v = step_down(v)
-    return v
+            v, steps = step_up(v), steps + 1
+        return v, {'face': 'StepUp', 'steps': steps}
+    if face == 2:
+        return f32(Fraction(v) * 2), {'face': 'Double'}
+    if face == 3:
+        tenths = rng.roll_die(6) + 10
+        return f32(tenths * Fraction(v) / 10), {'face': 'RaiseTenths', 'tenths': tenths}
+    if face == 4:
+        tenths = 10 - rng.roll_die(4)
+        return f32(tenths * Fraction(v) / 10), {'face': 'LowerTenths', 'tenths': tenths}
+    if face == 5:
+        return f32(Fraction(v) / 2), {'face': 'Halve'}
+    v, steps = step_down(v), 1
+    while rng.roll_die(6) == 6:
+        v, steps = step_down(v), steps + 1
+    return v, {'face': 'StepDown', 'steps': steps}
 
 
 # ---------------------------------------------------------------- numeric picture
@@ -439,6 +460,23 @@ def gem_lines(count, rng):
         yield gem_line(name, value)
         counter = f32_sum(counter, 1.0)
     yield total_line(total)
+
+
+def gem_records(count, time_of_day):
+    """The gems of a run of count (at least 1) as the JSON report gives them, and the
+    total: ([{'name', 'category', 'base_value', 'value', 'variation'}, ...], total)."""
+    rng = RandomSource()
+    rng.seed_from_time(*time_of_day)
+    records, total = [], 0.0
+    counter = 1.0
+    while counter <= count:
+        category, name, base = select_gem_in_category(rng)
+        value, variation = vary_value_described(base, rng)
+        total = f32_sum(total, value)
+        records.append({'name': name, 'category': category, 'base_value': base,
+                        'value': value, 'variation': variation})
+        counter = f32_sum(counter, 1.0)
+    return records, total
 
 
 class Outcome:

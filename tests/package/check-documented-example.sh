@@ -31,4 +31,34 @@ documented=$(awk '/^\.SH OUTPUT/ { inSection = 1 }
                   inBlock && /^\.EE/ { exit }
                   inBlock { print }' <<<"$pageText")
 check "manual page" "$(grep -m1 '^TZ=UTC faketime' <<<"$pageText")" "$documented"
+# README: every block that starts with a run with options, "$ kestrivo --...", holds what
+# that run writes, standard error included.
+runs=0
+while IFS= read -r command; do
+  block=$(awk -v first="$command" '$0 == first { inBlock = 1; next }
+                                   inBlock && /^```$/ { exit }
+                                   inBlock { print }' "$readme")
+  read -r -a words <<<"${command#\$ kestrivo }"
+  printed=$("$tool" "${words[@]}" 2>&1 </dev/null | tr -d '\r') || true
+  [ "$printed" = "$block" ] ||
+    fail "README example '$command' differs; documented:"$'\n'"$block"$'\n'"printed:"$'\n'"$printed"
+  runs=$((runs + 1))
+done < <(grep -E '^\$ kestrivo --' "$readme")
+[ "$runs" -gt 0 ] || fail "README: no example with options"
+
+# Manual page: the JSON block, laid out for the page, is the document of the run it names
+# (its own seed time and count), read by a JSON parser.
+if command -v python3 >/dev/null; then
+  documented=$(awk '/^\.SS JSON/ { inSection = 1 }
+                    inSection && /^\.EX/ { inBlock = 1; next }
+                    inBlock && /^\.EE/ { exit }
+                    inBlock { print }' <<<"$pageText")
+  python3 -c '
+import json, subprocess, sys
+documented = json.loads(sys.argv[2])
+run = [sys.argv[1], "--seed", documented["seed"]["time"], "--json", str(documented["count"])]
+printed = json.loads(subprocess.run(run, capture_output=True, check=True).stdout)
+sys.exit(0 if printed == documented else "manual page JSON example differs: %r" % printed)
+' "$tool" "$documented" || fail "manual page JSON example"
+fi
 echo "documented examples OK"
