@@ -179,18 +179,21 @@ constexpr auto Triples = [] {
   return triples;
 }();
 
-char* writeGroup(char* out, std::size_t group) {
+// `group` is below 1000.
+char* writeGroup(char* out, u64 group) {
   *out++ = ',';
-  return std::copy_n(Triples[group].digits.begin(), 3, out);
+  return std::copy_n(Triples[static_cast<std::size_t>(group)].digits.begin(), 3, out);
 }
 
-// Writes at most 15 characters; `out` has room for them.
+// Writes at most 15 characters; `out` has room for them. The cents of an amount below
+// 10^9 need more than 32 bits, so they are counted in 64 on every target.
 char* writeReportField(char* out, bool negative, float magnitude) {
   const double scaled = static_cast<double>(magnitude) * 100.0;
-  const auto cents = static_cast<std::size_t>(scaled + 0.5);
-  const std::size_t whole = cents / 100;
+  const auto cents = static_cast<u64>(scaled + 0.5);
+  const u64 whole = cents / 100;
   const std::size_t groups = whole >= 1'000'000 ? 3 : whole >= 1000 ? 2 : 1;
-  const Triple& top = Triples[groups == 3 ? whole / 1'000'000 : groups == 2 ? whole / 1000 : whole];
+  const u64 topGroup = groups == 3 ? whole / 1'000'000 : groups == 2 ? whole / 1000 : whole;
+  const Triple& top = Triples[static_cast<std::size_t>(topGroup)];
   const std::size_t length = (negative ? 1 : 0) + top.shown + 4 * (groups - 1) + 3;
   if (length <= 10) {
     out = std::copy_n("          ", 10, out) - length;  // the rest overwrites the last blanks
@@ -203,7 +206,7 @@ char* writeReportField(char* out, bool negative, float magnitude) {
   if (groups == 3) out = writeGroup(out, whole / 1000 % 1000);
   if (groups >= 2) out = writeGroup(out, whole % 1000);
   *out++ = '.';
-  return std::copy_n(DigitPairs.begin() + 2 * (cents % 100), 2, out);
+  return std::copy_n(DigitPairs.begin() + static_cast<std::ptrdiff_t>(2 * (cents % 100)), 2, out);
 }
 
 char* writeNotFinite(char* out, bool negative, std::uint32_t magnitudeBits) {
