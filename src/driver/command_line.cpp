@@ -44,22 +44,23 @@ std::string helpText() {
 }
 
 int writePlain(std::string_view text, Platform& platform) {
-  try {
-    platform.output.append(text);
-    platform.output.flush();
-    return 0;
-  } catch (const WriteError& failure) {
-    return reportWriteError(failure, platform.errors);
-  }
+  return catchWriteError(
+      [&] {
+        platform.output.append(text);
+        platform.output.flush();
+        return 0;
+      },
+      [&](const WriteError& failure) { return reportWriteError(failure, platform.errors); });
 }
 
 int refuse(const OptionError& error, Platform& platform) {
-  try {
-    platform.errors.write("kestrivo: " + error.message + "\nTry 'kestrivo --help'.\n");
-  } catch (const WriteError&) {
-    // Standard error is gone: the exit status still tells.
-  }
-  return 2;
+  // When standard error is gone, the exit status still tells.
+  return catchWriteError(
+      [&] {
+        platform.errors.write("kestrivo: " + error.message + "\nTry 'kestrivo --help'.\n");
+        return 2;
+      },
+      [](const WriteError&) { return 2; });
 }
 
 }  // namespace

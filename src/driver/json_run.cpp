@@ -51,14 +51,14 @@ int runJson(std::string_view countText, TimeOfDay time, Platform& platform) {
   RandomSource random;
   random.seed(seconds);
   const JsonSeed seed{time, seedWord(seconds)};
-  try {
-    JsonReport report(platform.output);
-    runCount(parseCount(countText), seed, random, report);
-    platform.output.flush();
-    return 0;
-  } catch (const WriteError& failure) {
-    return reportWriteError(failure, platform.errors);
-  }
+  return catchWriteError(
+      [&] {
+        JsonReport report(platform.output);
+        runCount(parseCount(countText), seed, random, report);
+        platform.output.flush();
+        return 0;
+      },
+      [&](const WriteError& failure) { return reportWriteError(failure, platform.errors); });
 }
 
 void runGemsAsJson(float count, RandomSource& random, JsonReport& report) {

@@ -60,24 +60,25 @@ int runTool(std::string_view argumentText, Platform& platform) {
   const ConsoleMode mode = chooseConsoleMode(terminal);
   const ScreenSize size = mode == ConsoleMode::Screen ? terminal.screenSize() : ScreenSize{};
   Console console(mode, size, platform.output, platform.screen, terminal);
-  try {
-    console.clearScreen();
-    runCount(parseCount(argumentText), random, console, terminal);
-    console.finish();
-    return 0;
-  } catch (const WriteError& failure) {
-    return reportWriteError(failure, platform.errors);
-  }
+  return catchWriteError(
+      [&] {
+        console.clearScreen();
+        runCount(parseCount(argumentText), random, console, terminal);
+        console.finish();
+        return 0;
+      },
+      [&](const WriteError& failure) { return reportWriteError(failure, platform.errors); });
 }
 
 int reportWriteError(const WriteError& failure, ByteSink& errors) {
   if (failure.readerGone()) return 0;
-  try {
-    errors.write(std::string("kestrivo: write error: ") + failure.what() + "\n");
-  } catch (const WriteError&) {
-    // Standard error has failed too: the exit status is all that is left to tell.
-  }
-  return 1;
+  // When standard error has failed too, the exit status is all that is left to tell.
+  return catchWriteError(
+      [&] {
+        errors.write(writeFailureReport(failure));
+        return 1;
+      },
+      [](const WriteError&) { return 1; });
 }
 
 void runGems(float count, RandomSource& random, Console& console) {

@@ -1,7 +1,7 @@
 #pragma once
 // The small interfaces through which the tool reaches its machine. The layers above
-// include only this header; the one real implementation lives in posix_platform.cpp,
-// and the tests hand in in-memory fakes.
+// include only this header; the real implementations live in posix_platform.cpp and, for
+// WebAssembly, wasi_platform.cpp, and the tests hand in in-memory fakes.
 
 #include <stdexcept>
 #include <string>
@@ -37,7 +37,34 @@ class WriteError : public std::runtime_error {
   int errorNumber_;
 };
 
-// Standard output as a byte stream. write() hands over every byte or throws WriteError.
+// The line that tells of a failed write on standard error.
+std::string writeFailureReport(const WriteError& failure);
+
+// A write to standard output has failed with this errno. Where the build has exceptions,
+// this throws WriteError for the run to catch. A build without them (WebAssembly) ends the
+// process here as the run would: quietly with status 0 when the reader has gone, else
+// with the report on standard error and status 1.
+[[noreturn]] void raiseWriteError(int errorNumber);
+
+// Returns what `body` returns. Where the build has exceptions, a WriteError out of `body`
+// is handed to `onFailure` instead, and its result returned. A build without exceptions
+// never sees one here: raiseWriteError() has ended the process.
+template <class Body, class OnFailure>
+int catchWriteError(Body&& body, OnFailure&& onFailure) {
+#if defined(__cpp_exceptions)
+  try {
+    return body();
+  } catch (const WriteError& failure) {
+    return onFailure(failure);
+  }
+#else
+  static_cast<void>(onFailure);
+  return body();
+#endif
+}
+
+// Standard output as a byte stream. write() hands over every byte or raises the failure
+// with raiseWriteError().
 class ByteSink {
  public:
   virtual ~ByteSink() = default;

@@ -36,11 +36,6 @@ void readOneKey() {
 
 }  // namespace
 
-WriteError::WriteError(int errorNumber)
-    : std::runtime_error(std::strerror(errorNumber)), errorNumber_(errorNumber) {}
-
-bool WriteError::readerGone() const noexcept { return errorNumber_ == EPIPE; }
-
 void prepareProcess() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -61,9 +56,9 @@ void FileSink::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fileDescriptor_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw WriteError(errno);
+    if (n < 0) raiseWriteError(errno);
     // No progress and no reason: give up rather than spin.
-    if (n == 0) throw WriteError(EIO);
+    if (n == 0) raiseWriteError(EIO);
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }

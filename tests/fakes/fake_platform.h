@@ -46,7 +46,7 @@ class RecordingSink final : public ByteSink {
     writeSizes.push_back(handed.size());
     if (failAfter && handed.size() > *failAfter - bytes.size()) {
       bytes.append(handed.substr(0, *failAfter - bytes.size()));
-      throw WriteError(failErrno);
+      raiseWriteError(failErrno);
     }
     bytes.append(handed);
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <initializer_list>
 #include <stdexcept>
@@ -39,7 +40,11 @@ class ScriptedDraws {
     if (taken_ == draws_.size()) {
       // Throwing stops the code under test, which could otherwise loop on a stale draw.
       ADD_FAILURE() << "the script ran dry after " << taken_ << " draws";
+#if defined(__cpp_exceptions)
       throw std::out_of_range("scripted draws exhausted");
+#else
+      std::abort();  // without exceptions, only ending the test run stops it
+#endif
     }
     return draws_[taken_++];
   }

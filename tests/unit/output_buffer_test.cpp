@@ -63,6 +63,8 @@ TEST(OutputBufferTest, ManyBytesLeaveInFullChunks) {
   }
 }
 
+// Without exceptions a failed write ends the process instead of passing through.
+#if defined(__cpp_exceptions)
 TEST(OutputBufferTest, AFailedWritePassesThroughAndItsBytesAreNotSentAgain) {
   RecordingSink sink;
   sink.failAfter = 0;
@@ -81,6 +83,7 @@ TEST(OutputBufferTest, AFailedWritePassesThroughAndItsBytesAreNotSentAgain) {
   output.flush();
   EXPECT_EQ(sink.bytes, "next");
 }
+#endif  // __cpp_exceptions
 
 TEST(WriteErrorTest, OnlyAClosedPipeMeansTheReaderHasGone) {
   EXPECT_TRUE(WriteError(EPIPE).readerGone());

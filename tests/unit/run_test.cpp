@@ -249,7 +249,9 @@ TEST(RunToolTest, ALongRunWritesInFullChunks) {
 }
 
 // A closed pipe ends the run quietly; any other failure is told on standard error, once,
-// and the run stops at the failed write.
+// and the run stops at the failed write. (A build without exceptions ends the process at
+// a failed write instead: the end-to-end checks of that build see to it.)
+#if defined(__cpp_exceptions)
 TEST(RunToolTest, AFailedWriteEndsTheRunAtOnce) {
   struct Case {
     int errorNumber;
@@ -294,6 +296,7 @@ TEST(RunToolTest, AWriteFailureAtTheKeyPromptSkipsTheWait) {
   EXPECT_EQ(rig.run("1E39"), 1);
   EXPECT_EQ(rig.terminal.keyWaits, 0);
 }
+#endif  // __cpp_exceptions
 
 TEST(JoinArgumentsTest, ArgumentsAreJoinedWithOneBlank) {
   const char* const none[] = {"unused"};
