@@ -187,6 +187,9 @@ TEST(CommandLineTest, JsonOfACountThatRollsNothingIsAnErrorDocument) {
   }
 }
 
+// Without exceptions a failed write ends the process itself; the end-to-end checks of
+// that build see to it.
+#if defined(__cpp_exceptions)
 TEST(CommandLineTest, AFailedJsonWriteEndsWithStatusOne) {
   ToolRig rig;
   rig.sink.failAfter = 1000;
@@ -200,6 +203,7 @@ TEST(CommandLineTest, AFailedJsonWriteEndsWithStatusOne) {
   EXPECT_EQ(gone.run({"--json", "100000"}), 0);
   EXPECT_EQ(gone.errors.bytes, "");
 }
+#endif  // __cpp_exceptions
 
 }  // namespace
 }  // namespace kestrivo

@@ -1,0 +1,51 @@
+// The WebAssembly build under node against the native build: the same bytes and exit
+// status for the same arguments, and the same ending when standard output fails.
+// node same_bytes.mjs wasi-run.mjs kestrivo.wasm native-kestrivo
+import { spawnSync } from 'node:child_process';
+import { closeSync, existsSync, openSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import assert from 'node:assert/strict';
+
+const [runner, wasm, native] = process.argv.slice(2);
+if (!existsSync(native)) {
+  console.log(`no native build at ${native}: skipped`);
+  process.exit(77);
+}
+const wasmTool = [process.execPath, runner, wasm];
+const run = ([command, ...first], args, options = {}) =>
+  spawnSync(command, [...first, ...args], { maxBuffer: 1 << 30, ...options });
+const digest = (bytes) => bytes === null ? null : createHash('sha256').update(bytes).digest('hex');
+
+function expectAlike(args, options) {
+  const expected = run([native], args, options);
+  const actual = run(wasmTool, args, options);
+  const shown = JSON.stringify(args);
+  assert.equal(actual.status, expected.status, `status of ${shown}`);
+  assert.equal(digest(actual.stdout), digest(expected.stdout), `standard output of ${shown}`);
+  assert.equal(String(actual.stderr), String(expected.stderr), `standard error of ${shown}`);
+  console.log(`${shown}: ${expected.stdout?.length ?? 0} bytes and status ${expected.status} alike`);
+}
+
+const seed = ['--seed', '12:34:56.78'];
+const counts = ['1', '25', '100000', '1000000', '', '0', 'abc', '1E39', '5.5%', '&HFFFF',
+  '40000&', '0.99999998', '1 2', '-3.4028236E38', '16777216', '1e-400'];
+for (const count of counts) expectAlike([...seed, '--', count]);
+for (const count of ['25', '100000', '0', '1E39']) expectAlike([...seed, '--json', '--', count]);
+for (const args of [['--help'], ['--version'], ['--seed', '24:00:00', '3'], ['--jsn', '3']]) {
+  expectAlike(args);
+}
+
+// The clock path: both read the same frozen time of day.
+if (run(['faketime'], ['-f', '2026-12-22 12:34:56.78001', 'true']).status === 0) {
+  const env = { ...process.env, TZ: 'UTC' };
+  const frozen = ['-f', '2026-12-22 12:34:56.78001'];
+  const a = run(['faketime', ...frozen, native], ['25'], { env });
+  const b = run(['faketime', ...frozen, ...wasmTool], ['25'], { env });
+  assert.equal(digest(b.stdout), digest(a.stdout), 'a run seeded from the clock');
+  console.log('a run seeded from the clock: alike');
+}
+
+// A full disk: the message and status 1, as the native build gives them.
+const full = openSync('/dev/full', 'w');
+expectAlike(['--seed', '1:00:00', '3'], { stdio: ['ignore', full, 'pipe'] });
+closeSync(full);
