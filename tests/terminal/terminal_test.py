@@ -379,6 +379,37 @@ def test_usage_text(binary):
         run.close()
 
 
+def test_json_writes_plain_lines_without_a_clear(binary):
+    """No clear and no screen mode: the document follows what the screen held, in LF lines."""
+    arguments = ["--seed", "12:34:56.78", "--json", "3"]
+    document = redirected_output(binary, arguments).decode("ascii")
+    check(document.endswith("}\n") and "\r" not in document, "JSON lines end in LF alone")
+    lines = document[:-1].split("\n")
+    run = Run(binary, "json", arguments, size=(ROWS, 200))
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        expect_screen(run.pane, ["1", "2", "3", "4", "5"] + lines, (0, 5 + len(lines)))
+        run.check_modes_restored()
+    finally:
+        run.close()
+
+
+def test_help_and_option_errors_leave_the_screen_alone(binary):
+    help_text = redirected_output(binary, ["--help"]).decode("ascii")
+    cases = [(["--help"], 0, help_text[:-1].split("\n")),
+             (["--seed", "25:00", "5"], 2,
+              ["kestrivo: --seed wants a time of day such as 12:34:56.78, not '25:00'",
+               "Try 'kestrivo --help'."])]
+    for arguments, status, lines in cases:
+        run = Run(binary, "plain", arguments)
+        try:
+            check(run.wait_for_end() == status, "exit status of %s" % arguments)
+            expect_screen(run.pane, ["1", "2", "3", "4", "5"] + lines, (0, 5 + len(lines)))
+            run.finish_like_a_shell_expects()
+        finally:
+            run.close()
+
+
 def test_error_report_waits_for_one_key_not_echoed(binary):
     run = Run(binary, "error", ["1E39"])
     try:
