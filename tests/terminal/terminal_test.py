@@ -400,8 +400,8 @@ def test_help_and_option_errors_leave_the_screen_alone(binary):
              (["--seed", "25:00", "5"], 2,
               ["kestrivo: --seed wants a time of day such as 12:34:56.78, not '25:00'",
                "Try 'kestrivo --help'."])]
-    for arguments, status, lines in cases:
-        run = Run(binary, "plain", arguments)
+    for number, (arguments, status, lines) in enumerate(cases):
+        run = Run(binary, "plain%d" % number, arguments)  # a tmux server of its own each
         try:
             check(run.wait_for_end() == status, "exit status of %s" % arguments)
             expect_screen(run.pane, ["1", "2", "3", "4", "5"] + lines, (0, 5 + len(lines)))
