@@ -8,7 +8,8 @@ command -v dpkg-deb >/dev/null || { echo "dpkg-deb not installed: skipped"; exit
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$scratch" && mkdir -p "$scratch"
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch" >"$scratch/cpack.log" 2>&1 ||
+# Packed under a strict umask, which must not reach the modes in the package.
+(umask 077 && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch") >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 arch=$(dpkg --print-architecture)
 deb=$scratch/kestrivo_${version}_${arch}.deb
