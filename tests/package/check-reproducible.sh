@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Two release builds of one commit give the same bytes: the tool built from the source
+# archive (left by check-source-archive.sh) and the tool built later from a clone of the
+# checkout, in another folder, under another time zone, locale and umask, give the same
+# kestrivo and the same .deb; making the source archive twice gives the same archive.
+# Usage: check-reproducible.sh <source dir> <scratch dir> <the archive check's scratch dir>
+set -euo pipefail
+source=$(realpath "$1") scratch=$2 first=$3
+fail() { echo "FAIL: $*" >&2; exit 1; }
+command -v git >/dev/null && [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ] ||
+  { echo "not a git checkout: skipped"; exit 77; }
+firstBuild=$(echo "$first"/archive/kestrivo-*/build/release)
+[ -x "$firstBuild/kestrivo" ] || fail "no build from the source archive in $first"
+rm -rf "$scratch" && mkdir -p "$scratch"
+
+# The same commit, in a deeper folder of another name.
+clone=$scratch/second/a/longer/folder/kestrivo
+git clone --quiet --no-checkout "$source" "$clone"
+git -C "$clone" checkout --quiet --detach "$(git -C "$source" rev-parse HEAD)"
+(cd "$clone" && umask 077 && export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 &&
+  cmake --workflow --preset release) </dev/null >"$scratch/build.log" 2>&1 ||
+  { tail -n 30 "$scratch/build.log" >&2; fail "the release build of the clone failed"; }
+# cpack writes the members of the .deb's outer archive with the packer's umask, so both
+# packings use the usual one; the modes inside the package do not depend on it.
+secondBuild=$clone/build/release
+(cd "$secondBuild" && umask 022 && env -u SOURCE_DATE_EPOCH cpack -G DEB) >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack failed in the clone"; }
+
+same() {  # <what> <first file> <second file>
+  local a b
+  a=$(sha256sum <"$2" | cut -d' ' -f1) b=$(sha256sum <"$3" | cut -d' ' -f1)
+  [ "$a" = "$b" ] || fail "$1 differs: $a from the archive, $b from the clone"
+  echo "$1: $a"
+}
+same kestrivo "$firstBuild/kestrivo" "$secondBuild/kestrivo"
+debs=("$firstBuild"/kestrivo_*.deb)
+same "$(basename "${debs[0]}")" "${debs[0]}" "$secondBuild/$(basename "${debs[0]}")"
+# Stamped with the commit's time, not the time of either build.
+expected=$(TZ=UTC LC_ALL=C date -d "@$(git -C "$source" log -1 --format=%ct)" '+%b %e %H:%M %Y' | tr -s ' ')
+[ "$(TZ=UTC LC_ALL=C ar tv "${debs[0]}" | awk 'NR == 1 { print $4, $5, $6, $7 }')" = "$expected" ] ||
+  fail "package stamped $(TZ=UTC LC_ALL=C ar tv "${debs[0]}" | head -n 1), not with the commit's time $expected"
+archiveOne=$("$clone/tools/source-archive" HEAD "$scratch/one")
+archiveTwo=$("$source/tools/source-archive" HEAD "$scratch/two")
+same "$(basename "$archiveOne")" "$archiveOne" "$archiveTwo"
