@@ -25,6 +25,8 @@ struct JsonVariation {
   std::uint32_t figure = 0;
 };
 
+// The name may be any text; the category and the variation's names are the code's own
+// names (letters only, at most 16 of them), written as they stand.
 struct JsonGem {
   std::string_view name;
   std::string_view category;

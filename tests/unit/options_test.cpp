@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <optional>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -146,6 +150,73 @@ TEST(ParseTimeOfDay, TimesAndNonTimes) {
     EXPECT_EQ(time->seconds, c.time->seconds);
     EXPECT_EQ(time->hundredths, c.time->hundredths);
   }
+}
+
+TEST(ParseTimeOfDay, EverySecondOfTheDayReadsBackInBothForms) {
+  for (int h = 0; h < 24; ++h)
+    for (int m = 0; m < 60; ++m)
+      for (int s = 0; s < 60; ++s) {
+        const int hh = (h * 3600 + m * 60 + s) % 100;
+        char shortForm[48];
+        char longForm[48];
+        std::snprintf(shortForm, sizeof shortForm, "%d:%02d:%02d.%02d", h, m, s, hh);
+        std::snprintf(longForm, sizeof longForm, "%02d:%02d:%02d", h, m, s);
+        const std::optional<TimeOfDay> a = parseTimeOfDay(shortForm);
+        const std::optional<TimeOfDay> b = parseTimeOfDay(longForm);
+        ASSERT_TRUE(a && b) << shortForm;
+        ASSERT_TRUE(a->hours == h && a->minutes == m && a->seconds == s && a->hundredths == hh)
+            << shortForm;
+        ASSERT_TRUE(b->hours == h && b->minutes == m && b->seconds == s && b->hundredths == 0)
+            << longForm;
+      }
+}
+
+// '#' in a shape stands for a digit, every other character for itself.
+bool fitsAShape(const std::string& text, std::span<const char* const> shapes) {
+  for (const std::string_view shape : shapes) {
+    if (text.size() != shape.size()) continue;
+    bool fits = true;
+    for (std::size_t i = 0; i < text.size(); ++i)
+      fits = fits && (shape[i] == '#' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0
+                                      : text[i] == shape[i]);
+    if (!fits) continue;
+    const std::size_t colon = text.find(':');
+    return std::stoi(text.substr(0, colon)) <= 23 && std::stoi(text.substr(colon + 1, 2)) <= 59 &&
+           std::stoi(text.substr(colon + 4, 2)) <= 59;
+  }
+  return false;
+}
+
+TEST(ParseTimeOfDay, AgreesWithTheShapesOnRandomNearTimes) {
+  // Near-times against the rule put another way: the text has one of the four shapes, and
+  // its hours, minutes and seconds are in range.
+  const std::string alphabet = "0123456789:. x";
+  const char* const shapes[] = {"#:##:##", "##:##:##", "#:##:##.##", "##:##:##.##"};
+  std::mt19937 generator(11);
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(generator() % n); };
+  std::size_t times = 0;
+  for (int i = 0; i < 200000; ++i) {
+    // A shape of a time with random digits, then often one character changed, dropped
+    // or added.
+    std::string text = shapes[pick(4)];
+    for (char& c : text)
+      if (c == '#') c = static_cast<char>('0' + pick(10));
+    const std::size_t at = pick(text.size() + 1);
+    switch (pick(4)) {
+      case 0: break;
+      case 1:
+        if (at < text.size()) text[at] = alphabet[pick(alphabet.size())];
+        break;
+      case 2:
+        if (at < text.size()) text.erase(at, 1);
+        break;
+      case 3: text.insert(at, 1, alphabet[pick(alphabet.size())]); break;
+    }
+    const bool matches = fitsAShape(text, shapes);
+    times += matches;
+    ASSERT_EQ(parseTimeOfDay(text).has_value(), matches) << "'" << text << "'";
+  }
+  EXPECT_GT(times, 10000u);  // the sample must hold many times, not only non-times
 }
 
 }  // namespace
