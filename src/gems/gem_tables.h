@@ -1,57 +1,55 @@
 #pragma once
 // The eight gem categories with their tables, and the selection of one gem from them.
 
-#include <cstdint>
+#include <cassert>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "gems/gem.h"
+#include "gems/gem_table_data.h"
 #include "gems/random_source.h"
 
 namespace kestrivo {
 
-// In the order of their category-roll ranges, 1-24 up to 99-100.
-enum class GemCategory : std::uint8_t {
-  Base10,
-  Base50,
-  Base100,
-  Base500,
-  PricedMaterial,
-  Shell,
-  Base1000,
-  Base5000,
-};
-
 // The category's name as the code spells it: "Base10" ... "Base5000".
 std::string_view nameOf(GemCategory category);
 
-// How an entry of the PricedMaterial and Shell tables sets its value.
-enum class GemValueRule : std::uint8_t {
-  Fixed,            // the entry's value
-  OneToFive,        // rollDie(5)
-  TenOrTwentyFive,  // one draw u: floor(u + 0.5) * 15 + 10
-};
+namespace table_data {
 
-struct GemTableEntry {
-  std::uint8_t low;   // lowest table roll that selects the entry
-  std::uint8_t high;  // highest, inclusive
-  std::string_view name;
-  GemValueRule valueRule = GemValueRule::Fixed;
-  float value = 0.0f;  // for Fixed entries of the two priced tables
-};
+constexpr std::size_t slot(int roll) {
+  assert(roll >= 1 && roll <= 100);
+  return static_cast<std::size_t>(roll - 1);
+}
+
+constexpr const CategoryData& dataOf(GemCategory category) {
+  return categories[static_cast<std::size_t>(category)];
+}
+
+}  // namespace table_data
 
 // The category whose range of the category roll (1 to 100) holds `roll`.
-GemCategory categoryForRoll(int roll);
+constexpr GemCategory categoryForRoll(int roll) {
+  return table_data::categoryIndex[table_data::slot(roll)];
+}
 
 // The category's base value; none for PricedMaterial and Shell, whose entries set it.
-std::optional<float> baseValue(GemCategory category);
+constexpr std::optional<float> baseValue(GemCategory category) {
+  return table_data::dataOf(category).baseValue;
+}
 
 // The category's whole table, in table-roll order.
-std::span<const GemTableEntry> gemTable(GemCategory category);
+constexpr std::span<const GemTableEntry> gemTable(GemCategory category) {
+  return table_data::dataOf(category).table;
+}
 
 // The entry of the category's table whose range holds `roll` (1 to 100).
-const GemTableEntry& entryForRoll(GemCategory category, int roll);
+constexpr const GemTableEntry& entryForRoll(GemCategory category, int roll) {
+  const std::size_t index =
+      table_data::entryIndex[static_cast<std::size_t>(category)][table_data::slot(roll)];
+  return gemTable(category)[index];
+}
 
 struct TablePick {
   const GemTableEntry* entry;
@@ -61,7 +59,7 @@ struct TablePick {
 // The table roll, and for the priced tables the entry's value (one more draw for the
 // OneToFive and TenOrTwentyFive rules).
 template <DrawSource Source>
-TablePick pickFromTable(GemCategory category, Source& source) {
+constexpr TablePick pickFromTable(GemCategory category, Source& source) {
   const GemTableEntry& entry = entryForRoll(category, rollDie(source, 100));
   switch (entry.valueRule) {
     case GemValueRule::Fixed: return {&entry, entry.value};
@@ -83,7 +81,7 @@ struct GemSelection {
 // One gem: the category roll, the base value, the table roll and, where the entry says
 // so, its value draw, in this order.
 template <DrawSource Source>
-GemSelection selectGemWithCategory(Source& source) {
+constexpr GemSelection selectGemWithCategory(Source& source) {
   const GemCategory category = categoryForRoll(rollDie(source, 100));
   const std::optional<float> base = baseValue(category);
   const TablePick pick = pickFromTable(category, source);
@@ -91,7 +89,7 @@ GemSelection selectGemWithCategory(Source& source) {
 }
 
 template <DrawSource Source>
-Gem selectGem(Source& source) {
+constexpr Gem selectGem(Source& source) {
   return selectGemWithCategory(source).gem;
 }
 

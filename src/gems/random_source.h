@@ -7,6 +7,23 @@
 
 namespace kestrivo {
 
+// Where a number of steps of the generator lead from any state: its rule is affine, so k
+// steps are one multiply and one add, (multiplier * state + increment) mod 2^24.
+struct StateJump {
+  std::uint32_t multiplier = 1;
+  std::uint32_t increment = 0;
+
+  constexpr std::uint32_t operator()(std::uint32_t state) const {
+    // Unsigned arithmetic wraps mod 2^32, a multiple of 2^24, so the low 24 bits are exact.
+    return (state * multiplier + increment) & 0xFFFFFFu;
+  }
+  // This jump followed by `next`.
+  constexpr StateJump then(StateJump next) const {
+    return {(multiplier * next.multiplier) & 0xFFFFFFu,
+            (increment * next.multiplier + next.increment) & 0xFFFFFFu};
+  }
+};
+
 class RandomSource {
  public:
   static constexpr std::uint32_t unseededState = 327680;
@@ -27,6 +44,13 @@ class RandomSource {
   }
 
   constexpr std::uint32_t state() const { return state_; }
+
+  // The jump of `steps` draws, composed from the one step that advance() takes.
+  static constexpr StateJump jump(unsigned steps) {
+    StateJump total;
+    for (unsigned i = 0; i < steps; ++i) total = total.then({multiplier, increment});
+    return total;
+  }
 
  private:
   static constexpr std::uint32_t multiplier = 0xFD43FD;
@@ -51,7 +75,7 @@ concept DrawSource = requires(Source& source) {
 
 // A whole number from 1 to sides: floor(u * sides + 1), exact in double precision.
 template <DrawSource Source>
-int rollDie(Source& source, int sides) {
+constexpr int rollDie(Source& source, int sides) {
   const double u = static_cast<double>(source.draw());
   return static_cast<int>(u * sides + 1.0);
 }
@@ -59,7 +83,7 @@ int rollDie(Source& source, int sides) {
 // The same roll on the run's own generator, in whole numbers: its draw is state / 2^24
 // exactly, so floor(u * sides + 1) is (state * sides) / 2^24 + 1, with no conversion to
 // floating point on the way. Millions of rolls in a long run make the difference.
-inline int rollDie(RandomSource& source, int sides) {
+constexpr int rollDie(RandomSource& source, int sides) {
   const std::uint32_t state = source.advance();  // below 2^24, so state * 100 fits
   return static_cast<int>((state * static_cast<std::uint32_t>(sides)) >> 24) + 1;
 }

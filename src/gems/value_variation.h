@@ -34,17 +34,37 @@ struct AppliedVariation {
 };
 
 // One rung up the ladder 10, 50, 100, 500, 1000, 5000; off it, and above it, doubled.
-float stepUp(float value);
+constexpr float stepUp(float value) {
+  // Alternatives, not a chain: a step ends at its match, so 500 gives 1000, not 5000.
+  if (value == 1000.0f) return 5000.0f;
+  if (value == 500.0f) return 1000.0f;
+  if (value == 100.0f) return 500.0f;
+  if (value == 50.0f) return 100.0f;
+  if (value == 10.0f) return 50.0f;
+  return value * 2.0f;
+}
+
 // One rung down the ladder; off it, and below it, halved.
-float stepDown(float value);
+constexpr float stepDown(float value) {
+  if (value == 50.0f) return 10.0f;
+  if (value == 100.0f) return 50.0f;
+  if (value == 500.0f) return 100.0f;
+  if (value == 1000.0f) return 500.0f;
+  if (value == 5000.0f) return 1000.0f;
+  return value / 2.0f;
+}
 
 // (multiplier * value) / 10, formed in double precision and rounded once.
-float scaleByTenths(float value, int multiplier);
+constexpr float scaleByTenths(float value, int multiplier) {
+  // The product is exact in double precision; only the quotient is rounded, once, when
+  // it is stored. A single-precision factor such as 1.2f would give other values.
+  return static_cast<float>(static_cast<double>(multiplier) * static_cast<double>(value) / 10.0);
+}
 
 // Makes the variation roll and whatever the face draws, and changes the value in place.
 // Gives back what it did; nothing when the variation roll left the value as it was.
 template <DrawSource Source>
-std::optional<AppliedVariation> varyGemValue(Gem& gem, Source& source) {
+constexpr std::optional<AppliedVariation> varyGemValue(Gem& gem, Source& source) {
   if (rollDie(source, 100) > 33) return std::nullopt;
   float& value = gem.value;
   const auto face = static_cast<VariationFace>(rollDie(source, 6));
