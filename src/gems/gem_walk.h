@@ -1,0 +1,142 @@
+#pragma once
+// The quick walk of a long report: one gem from the generator's state before its first
+// draw. The generator's rule is affine, so the state k draws on is one multiply and one
+// add away (RandomSource::jump); a gem's draws then come side by side instead of one
+// after the other, and the state of the next gem is picked, without a branch, from the
+// number of draws the gem took.
+//
+// Nothing here restates a rule: the walk's tables (gem_walk.cpp) are worked out at
+// compile time by running selectGem and varyGemValue themselves on chosen draws. The
+// few gems those tables cannot tell (a third selection draw, a step chain that repeats)
+// are rolled by the same two functions on the real generator, a branch taken by fewer
+// than one gem in 30.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "gems/gem.h"
+#include "gems/gem_tables.h"
+#include "gems/random_source.h"
+#include "gems/value_variation.h"
+
+namespace kestrivo {
+
+namespace gem_walk {
+
+inline constexpr std::uint32_t stateCount = 1u << 24;
+
+// How the walk cuts its draws: the category and table rolls and the variation roll by
+// rolls of 100, the face roll by its six faces, and the draw after the face by twelfths,
+// which settle both dice that can follow it (of 6 and of 4 sides).
+inline constexpr std::uint32_t selectionBuckets = 100;
+inline constexpr std::uint32_t variationRollBuckets = 100;
+inline constexpr std::uint32_t faceBuckets = 6;
+inline constexpr std::uint32_t lastBuckets = 12;
+
+// Slot 0: the value stays. Slot 1 + 12 f + q: a varied value, face bucket f, last draw q.
+inline constexpr std::size_t slotCount = 1 + faceBuckets * lastBuckets;
+// Room for one selected gem per table entry, and for the classes of variation of each.
+inline constexpr std::size_t maxSelectedGems = 190;
+inline constexpr std::size_t classStride = 16;
+inline constexpr std::uint8_t rare = 0xFF;
+
+// A draw's state cut into `buckets` equal runs as rollDie cuts it, (state * n) >> 24:
+// every roll of `buckets` sides, or of any die whose sides divide it, is the same for
+// every state of one run.
+constexpr std::uint32_t bucketOf(std::uint32_t state, std::uint32_t buckets) {
+  return (state * buckets) >> 24;
+}
+
+// The same for a state held in the top 24 bits of a word (below).
+constexpr std::uint32_t bucketOfHigh(std::uint32_t high, std::uint32_t buckets) {
+  return static_cast<std::uint32_t>((std::uint64_t{high} * buckets) >> 32);
+}
+
+// The jumps to each of a gem's draws, for a state held in the top 24 bits of a word:
+// there the wrap of 32-bit arithmetic is the generator's modulus, and no mask is needed.
+struct HighJump {
+  std::uint32_t multiplier;
+  std::uint32_t increment;
+  constexpr std::uint32_t operator()(std::uint32_t high) const {
+    return high * multiplier + increment;
+  }
+};
+constexpr HighJump highJump(unsigned steps) {
+  const StateJump jump = RandomSource::jump(steps);
+  return {jump.multiplier, jump.increment << 8};
+}
+
+}  // namespace gem_walk
+
+struct GemWalkTables {
+  // Per pair of buckets of the first two draws: the selected gem, or rare when selection
+  // takes a third draw.
+  std::array<std::uint8_t, gem_walk::selectionBuckets * gem_walk::selectionBuckets> cell{};
+  // Per slot: the class of slots that vary every value alike, or rare when a step chain
+  // may repeat.
+  std::array<std::uint8_t, gem_walk::slotCount> classOf{};
+  // Variation draws in states below this one (held in the top 24 bits) vary the value.
+  std::uint32_t varyingStatesHigh = 0;
+  // Bit f: a varied gem of face bucket f takes three variation draws, not two.
+  std::uint32_t threeDrawFaces = 0;
+  std::array<std::string_view, gem_walk::maxSelectedGems> name{};
+  // Per kind, selected gem * classStride + class: the gem's value after the variation.
+  std::array<float, gem_walk::maxSelectedGems * gem_walk::classStride> value{};
+};
+
+extern const GemWalkTables gemWalkTables;
+
+// Kinds of gem: one kind always has the same name and value, so the same report line.
+inline constexpr std::size_t gemKindCount = gem_walk::maxSelectedGems * gem_walk::classStride;
+// A gem that the sequential rules made; its line is its own.
+inline constexpr std::uint16_t rareGemKind = 0xFFFF;
+
+struct WalkedGem {
+  Gem gem;
+  std::uint16_t kind = rareGemKind;
+};
+
+// The walk from one state on, gem after gem. Each gem is exactly the gem that selectGem
+// and varyGemValue make from a generator in state(), and afterwards state() is theirs.
+class GemWalk {
+ public:
+  explicit GemWalk(std::uint32_t state) : high_(state << 8) {}
+
+  std::uint32_t state() const { return high_ >> 8; }
+
+  // Meant for the inside of a loop: clang's inlining budget falls just short of it.
+  [[gnu::always_inline]] WalkedGem next() {
+    using namespace gem_walk;
+    static constexpr HighJump jump1 = highJump(1), jump2 = highJump(2), jump3 = highJump(3),
+                              jump4 = highJump(4), jump5 = highJump(5);
+    const GemWalkTables& tables = gemWalkTables;
+    const std::uint32_t s1 = jump1(high_), s2 = jump2(high_), s3 = jump3(high_);
+    const std::uint32_t s4 = jump4(high_), s5 = jump5(high_);
+    const std::uint8_t id = tables.cell[bucketOfHigh(s1, selectionBuckets) * selectionBuckets +
+                                        bucketOfHigh(s2, selectionBuckets)];
+    const bool varied = s3 < tables.varyingStatesHigh;
+    const std::uint32_t face = bucketOfHigh(s4, faceBuckets);
+    // A mask, not a choice: compilers would make a branch of it, one that fails often.
+    const std::uint32_t slot = (1 + face * lastBuckets + bucketOfHigh(s5, lastBuckets)) &
+                               (0u - static_cast<std::uint32_t>(varied));
+    const std::uint8_t variationClass = tables.classOf[slot];
+    if (id == rare || variationClass == rare) [[unlikely]]
+      return nextByTheRules();
+    const bool third = ((tables.threeDrawFaces >> face) & 1u) != 0;
+    // Selects, not branches: which way a gem goes is a coin toss for the predictor.
+    const std::uint32_t afterFace = third ? s5 : s4;
+    high_ = varied ? afterFace : s3;
+    const std::size_t kind = std::size_t{id} * classStride + variationClass;
+    return {Gem{tables.name[id], tables.value[kind]}, static_cast<std::uint16_t>(kind)};
+  }
+
+ private:
+  // Out of line, so that the quick path stays small enough to be inlined into loops.
+  WalkedGem nextByTheRules();
+
+  std::uint32_t high_;
+};
+
+}  // namespace kestrivo

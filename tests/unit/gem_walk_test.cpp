@@ -1,0 +1,77 @@
+// The quick walk against the rules themselves: from every one of the generator's 2^24
+// states, the gem that selectGem and varyGemValue make, and the state they leave.
+
+#include "gems/gem_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <optional>
+
+#include "gems/gem_tables.h"
+#include "gems/value_variation.h"
+
+namespace kestrivo {
+namespace {
+
+constexpr std::uint32_t stateCount = 1u << 24;
+
+std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+TEST(GemWalk, MakesTheGemOfTheRulesFromEveryState) {
+  int mismatches = 0;
+  std::uint32_t rareStates = 0;
+  // The report reuses the line of a kind, so a kind must stand for one name and value.
+  std::array<std::optional<Gem>, gemKindCount> gemOfKind{};
+  for (std::uint32_t state = 0; state < stateCount && mismatches < 5; ++state) {
+    RandomSource source(state);
+    Gem expected = selectGem(source);
+    varyGemValue(expected, source);
+
+    GemWalk walk(state);
+    const WalkedGem walked = walk.next();
+    if (walked.gem.name != expected.name || bitsOf(walked.gem.value) != bitsOf(expected.value) ||
+        walk.state() != source.state()) {
+      ++mismatches;
+      ADD_FAILURE() << "state " << state << ": walked " << walked.gem.name << " at "
+                    << walked.gem.value << ", next " << walk.state() << "; the rules give "
+                    << expected.name << " at " << expected.value << ", next " << source.state();
+    }
+    if (walked.kind == rareGemKind) {
+      ++rareStates;
+      continue;
+    }
+    ASSERT_LT(walked.kind, gemKindCount);
+    std::optional<Gem>& seen = gemOfKind[walked.kind];
+    if (!seen) {
+      seen = walked.gem;
+    } else if (seen->name != walked.gem.name || bitsOf(seen->value) != bitsOf(walked.gem.value)) {
+      ++mismatches;
+      ADD_FAILURE() << "kind " << walked.kind << " stands for " << seen->name << " at "
+                    << seen->value << " and for " << walked.gem.name << " at " << walked.gem.value;
+    }
+  }
+  // The rules' own path is for a third selection draw and repeated steps, about 2.5 % of
+  // gems; more would mean that the tables have lost their grip on common gems.
+  EXPECT_LT(rareStates, stateCount / 33);
+}
+
+TEST(GemWalk, ContinuesFromTheStateItLeaves) {
+  // A walk of many gems stays in step with the generator of the rules.
+  constexpr std::uint32_t start = 0xDEFF00;
+  RandomSource source(start);
+  GemWalk walk(start);
+  for (int i = 0; i < 100000; ++i) {
+    Gem expected = selectGem(source);
+    varyGemValue(expected, source);
+    const WalkedGem walked = walk.next();
+    ASSERT_EQ(walked.gem.name, expected.name) << "gem " << i;
+    ASSERT_EQ(bitsOf(walked.gem.value), bitsOf(expected.value)) << "gem " << i;
+    ASSERT_EQ(walk.state(), source.state()) << "gem " << i;
+  }
+}
+
+}  // namespace
+}  // namespace kestrivo
