@@ -12,6 +12,7 @@ that `seq 40` scrolls the whole screen, as after any run the shell expects.
 """
 
 import fcntl
+import itertools
 import os
 import re
 import shlex
@@ -63,8 +64,12 @@ def check(condition, message):
 class Pane:
     """One tmux server on its own socket, with one 80 by 25 pane."""
 
+    serial = itertools.count()
+
     def __init__(self, name, command, size=(ROWS, COLUMNS)):
-        self.socket = "kestrivo-%s-%d" % (name, os.getpid())
+        # A fresh socket for every pane: a server told to end may still be going away
+        # when the next pane of the same case starts.
+        self.socket = "kestrivo-%s-%d-%d" % (name, os.getpid(), next(Pane.serial))
         self.height, self.width = size
         self.run("-f", "/dev/null", "new-session", "-d", "-x", str(self.width),
                  "-y", str(self.height), command)
