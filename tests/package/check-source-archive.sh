@@ -20,11 +20,18 @@ tree=$(echo "$scratch"/archive/kestrivo-*)
 # The first command of the README's set-up, word for word.
 command=$(sed -n 's/^1\. build and run: *`\(.*\)`$/\1/p' "$source/README.md")
 [ -n "$command" ] || fail "README: no first set-up command"
-# Without a network where this machine lets a user namespace drop it; a build that needs
-# one would then fail.
-offline=()
-unshare --user --map-root-user --net true 2>/dev/null && offline=(unshare --user --map-root-user --net)
-(cd "$tree" && "${offline[@]}" bash -c "$command") </dev/null >"$scratch/build.log" 2>&1 ||
+# Where this machine lets a user namespace drop the network and mount over folders, the
+# build runs without a network and with GoogleTest's headers, libraries and CMake files
+# hidden: a build that needed either would fail.
+hideGoogleTest='for path in /usr/include/gtest /usr/include/gmock /usr/src/googletest \
+    /usr/src/gtest /usr/lib/*/cmake/GTest /usr/lib/*/libg{test,mock}* /usr/lib/*/pkgconfig/g{test,mock}*; do
+  if [ -d "$path" ]; then mount -t tmpfs none "$path"; elif [ -e "$path" ]; then mount --bind /dev/null "$path"; fi
+done'
+isolate=()
+unshare --user --map-root-user --net --mount true 2>/dev/null &&
+  isolate=(unshare --user --map-root-user --net --mount)
+(cd "$tree" && "${isolate[@]}" bash -c "${isolate:+$hideGoogleTest
+}$command") </dev/null >"$scratch/build.log" 2>&1 ||
   { tail -n 30 "$scratch/build.log" >&2; fail "'$command' failed in the unpacked archive"; }
 report=$(grep ' gp' "$scratch/build.log" | tr -d '\r')
 [ "$(wc -l <<<"$report")" -eq 6 ] && [[ $(tail -n 1 <<<"$report") =~ ^\ *[0-9,]+\.[0-9]{2}\ gp$ ]] ||
@@ -40,4 +47,4 @@ grep -q -- '-flto' "$build/compile_commands.json" || fail "no link-time optimisa
 # The package of this build, stamped with the commit's time from the archive itself.
 (cd "$build" && umask 022 && env -u SOURCE_DATE_EPOCH cpack -G DEB) >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed in the unpacked archive"; }
-echo "source archive OK: $(basename "$archive") built offline${offline[*]:+ (no network)} with: $command"
+echo "source archive OK: $(basename "$archive") built${isolate:+ with no network and no GoogleTest} with: $command"
