@@ -12,7 +12,7 @@ binary=$(realpath "${1:-build/release/kestrivo}")
 pairs=${PAIRS:-7}
 count=${COUNT:-16777215}
 seed=12:34:56.78
-command -v hyperfine >/dev/null || { echo "hyperfine is needed (apt-get install hyperfine)" >&2; exit 1; }
+"$(dirname "$0")/../tools/install-test-deps" bench
 work=$(mktemp -d "${TMPDIR:-/tmp}/kestrivo-json.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 shm=/dev/shm

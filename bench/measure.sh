@@ -17,19 +17,6 @@ pairs=${PAIRS:-7}
 count=${COUNT:-16777215}
 frozen_time='2026-12-22 12:34:56.78001'
 
-# A fresh machine lacks the measuring tools; they are all plain Debian packages.
-ensure_tools() {
-  local missing=()
-  command -v hyperfine >/dev/null || missing+=(hyperfine)
-  [[ -x /usr/bin/time ]] || missing+=(time)
-  command -v strace >/dev/null || missing+=(strace)
-  command -v faketime >/dev/null || missing+=(faketime)
-  ((${#missing[@]} == 0)) && return
-  local sudo=()
-  ((EUID == 0)) || sudo=(sudo)
-  "${sudo[@]}" apt-get install -y "${missing[@]}"
-}
-
 # The median of the numbers given, one per argument.
 median() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 }
@@ -86,7 +73,8 @@ stream_writes() {
           calls, bytes, calls / (bytes / 32768), bytes / calls }' "$work/trace"
 }
 
-ensure_tools
+# A fresh machine lacks the measuring tools; the project's installer adds what is missing.
+"$(dirname "$0")/../tools/install-test-deps" bench
 work=$(mktemp -d /dev/shm/kestrivo-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 

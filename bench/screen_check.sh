@@ -13,12 +13,7 @@ count=${COUNT:-100000}
 frozen_time='2026-12-22 12:34:56.78001'
 export TZ=UTC
 
-for tool in tmux strace faketime; do
-  command -v "$tool" >/dev/null && continue
-  sudo=()
-  ((EUID == 0)) || sudo=(sudo)
-  "${sudo[@]}" apt-get install -y "$tool"
-done
+"$(dirname "$0")/../tools/install-test-deps" bench
 
 work=$(mktemp -d /dev/shm/kestrivo-screen.XXXXXX)
 socket="kestrivo-screen-$$"
