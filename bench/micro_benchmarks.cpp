@@ -184,7 +184,7 @@ class QuietTerminal final : public Terminal {
   bool takesControlSequences() override { return true; }
   ScreenSize screenSize() override { return {}; }
   void clearControllingTerminal() override {}
-  void guardScreen(ScreenSize) override {}
+  void guardScreen() override {}
   ScreenNews takeScreenNews() override { return {}; }
   void waitForKey() override {}
 };

@@ -15,9 +15,26 @@ void appendNumber(OutputBuffer& output, int number) {
 
 void AnsiScreen::clear(ScreenSize size) {
   // Setting the region moves the cursor home; then normal colours and a blank screen.
+  setPrintArea(size);
+  output_.append("\x1b[H\x1b[m\x1b[2J");
+}
+
+void AnsiScreen::resize(ScreenSize size) {
+  setPrintArea(size);
+  place(size.rows, 1);
+  output_.append("\x1b[m\x1b[2K");
+}
+
+void AnsiScreen::setPrintArea(ScreenSize size) {
+  const int lastPrintRow = size.rows - 1;
+  oneRowPrintArea_ = lastPrintRow < 2;
+  if (oneRowPrintArea_) {
+    output_.append("\x1b[r");  // the whole screen; nothing ever scrolls it
+    return;
+  }
   output_.append("\x1b[1;");
-  appendNumber(output_, size.rows - 1);
-  output_.append("r\x1b[H\x1b[m\x1b[2J");
+  appendNumber(output_, lastPrintRow);
+  output_.append("r");
 }
 
 void AnsiScreen::place(int row, int column) {
@@ -29,6 +46,10 @@ void AnsiScreen::place(int row, int column) {
 }
 
 void AnsiScreen::scrollPrintArea() {
+  if (oneRowPrintArea_) {
+    output_.append("\r\x1b[2K");  // the row's contents scroll away: it becomes blank
+    return;
+  }
   // A line feed on the region's last row scrolls the region, and only the region.
   output_.append("\r\n");
 }

@@ -13,6 +13,7 @@ class AnsiScreen final : public ScreenDevice {
   explicit AnsiScreen(OutputBuffer& output) : output_(output) {}
 
   void clear(ScreenSize size) override;
+  void resize(ScreenSize size) override;
   void place(int row, int column) override;
   void put(std::string_view text) override { output_.append(text); }
   void nextRow() override { output_.append("\r\n"); }
@@ -20,7 +21,11 @@ class AnsiScreen final : public ScreenDevice {
   void finish(int row, int column) override;
 
  private:
+  void setPrintArea(ScreenSize size);
+
   OutputBuffer& output_;
+  // A print area of one row is no scrolling region to a terminal: its scroll is a blank.
+  bool oneRowPrintArea_ = false;
 };
 
 }  // namespace kestrivo

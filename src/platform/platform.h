@@ -3,6 +3,7 @@
 // include only this header; the real implementations live in posix_platform.cpp and, for
 // WebAssembly, wasi_platform.cpp, and the tests hand in in-memory fakes.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,6 +82,9 @@ struct ScreenNews {
   // The process was stopped and resumed: the shell has drawn meanwhile, so the
   // terminal's cursor stands anywhere and its scrolling region may be the whole screen.
   bool resumed = false;
+  // The window's size, asked afresh, after a resume or a change of the window's size;
+  // empty when neither has happened.
+  std::optional<ScreenSize> size;
 };
 
 // What the tool asks of the terminal, once, at start; and the key press after an error.
@@ -97,8 +101,9 @@ class Terminal {
   // one that takes control sequences; otherwise do nothing.
   virtual void clearControllingTerminal() = 0;
   // Screen mode is about to draw with a scrolling print area. From now on, a signal that
-  // ends or stops the process first lets the whole screen scroll again.
-  virtual void guardScreen(ScreenSize size) = 0;
+  // ends or stops the process first lets the whole screen scroll again, and a resume or
+  // a change of the window's size becomes news for takeScreenNews().
+  virtual void guardScreen() = 0;
   // Screen mode asks this before each line: what has happened since the last call. Cheap
   // when nothing has.
   virtual ScreenNews takeScreenNews() = 0;
@@ -117,6 +122,9 @@ class ScreenDevice {
   // Blank every cell, the bottom row included, and let only the print area (rows 1 to
   // size.rows - 1) scroll. The cursor goes to row 1, column 1.
   virtual void clear(ScreenSize size) = 0;
+  // The window now has `size`: let only its print area scroll, and blank its bottom row,
+  // which may hold anything. Other cells keep what they hold; the cursor is left anywhere.
+  virtual void resize(ScreenSize size) = 0;
   // Place the cursor at (row, column).
   virtual void place(int row, int column) = 0;
   // Put printable ASCII text at the cursor, which moves past it; the text fits the row.

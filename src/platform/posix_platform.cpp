@@ -1,6 +1,7 @@
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -22,15 +23,44 @@ constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[m\x1b[2J";
 // How long the key prompt shows before typed-ahead keys are thrown away.
 constexpr long keyPromptPauseNanoseconds = 500'000'000;
 
+// After the key, input is thrown away until none has come for this long: a paste of any
+// size arrives in bursts much closer together, and all of it must be swallowed.
+constexpr int quietInputMilliseconds = 50;
+
 void pause(long nanoseconds) {
   timespec remaining{0, nanoseconds};
   while (::nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
   }
 }
 
-void readOneKey() {
-  char key = 0;
-  while (::read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+// True when standard input has bytes to read (or has ended) within `milliseconds`; -1
+// waits for ever. Works the same whether the descriptor blocks or not.
+bool inputArrives(int milliseconds) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    const int ready = ::poll(&input, 1, milliseconds);
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR) return false;
+    // A signal such as a window change: go on waiting (a little longer than asked).
+  }
+}
+
+// Waits for at least one byte and reads what is there. False when input has ended or
+// failed, so that nothing is left to wait for.
+bool readAvailable() {
+  char bytes[4096];
+  for (;;) {
+    if (!inputArrives(-1)) return false;
+    const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) return true;
+    if (n == 0) return false;
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+  }
+}
+
+void discardUntilQuiet() {
+  while (inputArrives(quietInputMilliseconds)) {
+    if (!readAvailable()) return;
   }
 }
 
@@ -40,7 +70,10 @@ void prepareProcess() {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
+  // Write errors, not deaths: a closed pipe (EPIPE) ends the run quietly, a file-size
+  // limit (EFBIG) is reported like a full disk.
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 TimeOfDay PosixClock::timeOfDay() {
@@ -77,26 +110,40 @@ bool PosixTerminal::takesControlSequences() {
 }
 
 ScreenSize PosixTerminal::screenSize() {
-  if (!size_) {
-    winsize reported{};
-    size_ = ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &reported) == 0
-                ? usableScreenSize(reported.ws_row, reported.ws_col)
-                : ScreenSize{};
-  }
+  if (!size_) size_ = askScreenSize();
   return *size_;
+}
+
+ScreenSize PosixTerminal::askScreenSize() {
+  winsize reported{};
+  return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &reported) == 0
+             ? usableScreenSize(reported.ws_row, reported.ws_col)
+             : ScreenSize{};
 }
 
 void PosixTerminal::clearControllingTerminal() {
   if (!takesControlSequences()) return;
   const int tty = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return;                  // no controlling terminal: nothing to clear
-  writeQuietly(tty, clearWholeScreen);  // a courtesy, not the run's output
+  if (tty < 0) return;  // no controlling terminal: nothing to clear
+  // A job in the background must not wipe what the foreground shows, nor be stopped
+  // for writing to the terminal.
+  if (inTerminalForeground(tty)) writeQuietly(tty, clearWholeScreen);  // a courtesy only
   ::close(tty);
 }
 
-void PosixTerminal::guardScreen(ScreenSize size) { guardScrollingRegion(size.rows); }
+void PosixTerminal::guardScreen() { guardScrollingRegion(); }
 
-ScreenNews PosixTerminal::takeScreenNews() { return {takeScreenDisturbance()}; }
+ScreenNews PosixTerminal::takeScreenNews() {
+  const ScreenEvents events = takeScreenEvents();
+  ScreenNews news;
+  news.resumed = events.resumed;
+  // Asked after the events were taken, so a later change is news next time.
+  if (events.resumed || events.resized) {
+    size_ = askScreenSize();
+    news.size = *size_;
+  }
+  return news;
+}
 
 void PosixTerminal::waitForKey() {
   termios saved{};
@@ -112,8 +159,13 @@ void PosixTerminal::waitForKey() {
   // Echo is already off, so keys typed during the pause do not show.
   pause(keyPromptPauseNanoseconds);
   ::tcflush(STDIN_FILENO, TCIFLUSH);
-  readOneKey();
-  // A key such as an arrow sends several bytes; the rest must not reach the shell.
+  // The descriptor may have been left non-blocking; poll waits either way, and its
+  // flags stay as they were found.
+  if (readAvailable()) {
+    // The rest of a key of several bytes (an arrow), or of a paste, must not reach the
+    // shell.
+    discardUntilQuiet();
+  }
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   releaseInputModes();

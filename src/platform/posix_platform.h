@@ -8,8 +8,8 @@
 
 namespace kestrivo {
 
-// Called once at start: a closed pipe must come back from write() as an error, not as a
-// signal that kills the process.
+// Called once at start: a closed pipe and a file-size limit must come back from write()
+// as errors, not as signals that kill the process.
 void prepareProcess();
 
 class PosixClock final : public Clock {
@@ -32,14 +32,16 @@ class PosixTerminal final : public Terminal {
   bool standardInputIsTerminal() override;
   bool standardOutputIsTerminal() override;
   bool takesControlSequences() override;
-  // Asked of the terminal once; later calls give the same size.
+  // Asked of the terminal once; later calls give the same size, until a change of the
+  // window's size is taken as news.
   ScreenSize screenSize() override;
   void clearControllingTerminal() override;
-  void guardScreen(ScreenSize size) override;
+  void guardScreen() override;
   ScreenNews takeScreenNews() override;
   void waitForKey() override;
 
  private:
+  static ScreenSize askScreenSize();
   std::optional<ScreenSize> size_;
 };
 

@@ -1,54 +1,112 @@
 #include "platform/signal_guard.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 
 namespace kestrivo {
 namespace {
 
-// Everything the handler touches is prepared in advance: it only reads these.
+// Everything the handler touches is prepared in advance or made on its stack.
 // CAN first ends any control sequence a write cut in half; the cursor is saved around
 // the region reset, which would move it home, so the shell goes on below the output.
 constexpr char scrollWholeScreen[] =
     "\x18\x1b"
     "7\x1b[r\x1b"
     "8";
-char scrollPrintArea[32] = {};  // set up by guardScrollingRegion
-volatile std::sig_atomic_t scrollPrintAreaSize = 0;
 volatile std::sig_atomic_t regionGuarded = 0;
-volatile std::sig_atomic_t screenDisturbed = 0;
+volatile std::sig_atomic_t resumedFlag = 0;
+volatile std::sig_atomic_t resizedFlag = 0;
 
 termios savedModes{};
 termios waitingModes{};
 volatile std::sig_atomic_t inputModesGuarded = 0;
 
-constexpr std::array<int, 5> guardedSignals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP};
+// The signals whose default action ends the process and that a program may catch,
+// the program faults left out; the real-time signals are added at run time.
+constexpr int endingSignals[] = {
+    SIGHUP,    SIGINT, SIGQUIT, SIGTERM, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+sigset_t handledSignals;  // all of the above, the real-time ones and SIGTSTP
 bool handlersInstalled = false;
 
+// Appends the decimal digits of a small positive number; returns the new end.
+char* appendNumber(char* out, int number) {
+  char digits[12];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0 && count < 12);
+  while (count > 0) *out++ = digits[--count];
+  return out;
+}
+
+void restartOutput() {
+  // Output the user paused with Ctrl-S would block the repairs below until Ctrl-Q.
+  if (inTerminalForeground(STDOUT_FILENO)) ::tcflow(STDOUT_FILENO, TCOON);
+}
+
 void putTerminalBack() {
+  if (!inputModesGuarded && !regionGuarded) return;
+  restartOutput();
   if (inputModesGuarded) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
   if (regionGuarded) writeQuietly(STDOUT_FILENO, {scrollWholeScreen, sizeof scrollWholeScreen - 1});
+}
+
+// The rest of an interrupted write moves the cursor relative to where it stands, which
+// the shell has changed: start it on the print area's last row, where line feeds scroll
+// the print area and nothing reaches the bottom row. The window may have changed size
+// while the process was stopped, so its size is asked afresh.
+void setPrintAreaUpAgain() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row < 2) return;
+  const int lastPrintRow = size.ws_row - 1;
+  char sequence[48];
+  char* end = sequence;
+  if (lastPrintRow > 1) {  // a region of one row is no region to a terminal
+    *end++ = '\x1b';
+    *end++ = '[';
+    *end++ = '1';
+    *end++ = ';';
+    end = appendNumber(end, lastPrintRow);
+    *end++ = 'r';
+  }
+  *end++ = '\x1b';
+  *end++ = '[';
+  end = appendNumber(end, lastPrintRow);
+  *end++ = ';';
+  *end++ = '1';
+  *end++ = 'H';
+  writeQuietly(STDOUT_FILENO, {sequence, static_cast<std::size_t>(end - sequence)});
 }
 
 void setTerminalUpAgain() {
   if (inputModesGuarded) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &waitingModes);
   } else if (regionGuarded) {
-    writeQuietly(STDOUT_FILENO, {scrollPrintArea, static_cast<std::size_t>(scrollPrintAreaSize)});
-    screenDisturbed = 1;
+    setPrintAreaUpAgain();
   }
+  resumedFlag = 1;
 }
 
 void installHandler(int signalNumber, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   // One handler at a time: a second signal waits until the first has put things right.
-  sigemptyset(&action.sa_mask);
-  for (const int other : guardedSignals) sigaddset(&action.sa_mask, other);
+  action.sa_mask = handledSignals;
   action.sa_flags = SA_RESTART;
   ::sigaction(signalNumber, &action, nullptr);
 }
@@ -73,16 +131,41 @@ void onSignal(int signalNumber) {
   errno = savedErrno;
 }
 
+void onWindowChange(int) { resizedFlag = 1; }
+
+void installUnlessIgnored(int signalNumber) {
+  struct sigaction previous {};
+  if (::sigaction(signalNumber, nullptr, &previous) != 0) return;
+  // A signal the shell told us to ignore (a background job's SIGINT) stays ignored.
+  if (previous.sa_handler == SIG_IGN) return;
+  installHandler(signalNumber, onSignal);
+}
+
 void installHandlers() {
   if (handlersInstalled) return;
   handlersInstalled = true;
-  for (const int signalNumber : guardedSignals) {
-    struct sigaction previous {};
-    ::sigaction(signalNumber, nullptr, &previous);
-    // A signal the shell told us to ignore (a background job's SIGINT) stays ignored.
-    if (previous.sa_handler == SIG_IGN) continue;
-    installHandler(signalNumber, onSignal);
+  sigemptyset(&handledSignals);
+  for (const int signalNumber : endingSignals) sigaddset(&handledSignals, signalNumber);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+  for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; ++signalNumber) {
+    sigaddset(&handledSignals, signalNumber);
   }
+#endif
+  sigaddset(&handledSignals, SIGTSTP);
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (sigismember(&handledSignals, signalNumber) == 1) installUnlessIgnored(signalNumber);
+  }
+  struct sigaction resize {};
+  resize.sa_handler = onWindowChange;
+  sigemptyset(&resize.sa_mask);
+  resize.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &resize, nullptr);
+}
+
+bool takeFlag(volatile std::sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
 }
 
 }  // namespace
@@ -96,21 +179,21 @@ void writeQuietly(int fileDescriptor, std::string_view bytes) {
   }
 }
 
-void guardScrollingRegion(int rows) {
-  // On resume the rest of an interrupted write moves the cursor relative to where it
-  // stands, which the shell has changed: start it on the print area's last row, where
-  // line feeds scroll the print area and nothing reaches the bottom row.
-  const int n = std::snprintf(scrollPrintArea, sizeof scrollPrintArea, "\x1b[1;%dr\x1b[%d;1H",
-                              rows - 1, rows - 1);
-  scrollPrintAreaSize = n > 0 ? n : 0;
+bool inTerminalForeground(int fileDescriptor) {
+  const pid_t foreground = ::tcgetpgrp(fileDescriptor);
+  return foreground != -1 && foreground == ::getpgrp();
+}
+
+void guardScrollingRegion() {
   regionGuarded = 1;
   installHandlers();
 }
 
-bool takeScreenDisturbance() {
-  if (screenDisturbed == 0) return false;
-  screenDisturbed = 0;
-  return true;
+ScreenEvents takeScreenEvents() {
+  ScreenEvents events;
+  events.resumed = takeFlag(resumedFlag);
+  events.resized = takeFlag(resizedFlag);
+  return events;
 }
 
 void guardInputModes(const termios& saved, const termios& waiting) {

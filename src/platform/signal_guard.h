@@ -3,6 +3,13 @@
 // the input modes changed for the key prompt, and the scrolling print area of Screen mode.
 // Exit handlers do not run when a signal ends a process, so the handler does it itself,
 // with async-signal-safe calls only, and then takes the signal's default action.
+//
+// The signals so handled are every catchable one whose default action ends the process
+// (hangup, interrupt, quit, termination, the alarms and timers, the user signals, the
+// CPU limit, the real-time signals, ...), and the stop from the keyboard. Left alone:
+// the program-fault signals (segmentation fault, bus error, ...), whose default action
+// the sanitizers and core dumps rely on; SIGPIPE and SIGXFSZ, which prepareProcess()
+// ignores so that they come back from write() as errors.
 
 #include <termios.h>
 
@@ -15,16 +22,24 @@ namespace kestrivo {
 // Async-signal-safe.
 void writeQuietly(int fileDescriptor, std::string_view bytes);
 
-// From now on SIGINT, SIGQUIT, SIGTERM and SIGHUP let the whole screen scroll again
-// before they end the process; SIGTSTP does so before the stop. On resume the print area
-// is set up again, unless the key prompt waits: then only the last CR LF and the end
-// remain, and the whole screen, which the shell has used meanwhile, goes on scrolling.
-// `rows` is the height of the screen whose print area is every row but the last.
-void guardScrollingRegion(int rows);
+// True when the descriptor is a terminal whose foreground process group is this
+// process's: only then may the process change it without being stopped. Async-signal-safe.
+bool inTerminalForeground(int fileDescriptor);
 
-// True once after a stop and resume: the shell has written to the terminal meanwhile, so
-// its cursor stands anywhere.
-bool takeScreenDisturbance();
+// From now on an ending signal lets the whole screen scroll again before it ends the
+// process; SIGTSTP does so before the stop. On resume the print area is set up again
+// for the window's size then, with the cursor on its last row, unless the key prompt
+// waits: then only the last CR LF and the end remain, and the whole screen, which the
+// shell has used meanwhile, goes on scrolling. A change of the window's size is noted.
+void guardScrollingRegion();
+
+// What has happened since the last call: a resume after a stop, a change of the
+// window's size. Each is reported once.
+struct ScreenEvents {
+  bool resumed = false;
+  bool resized = false;
+};
+ScreenEvents takeScreenEvents();
 
 // While the key prompt waits: a signal restores `saved` on standard input first; on a
 // resume after a stop, `waiting` is set up again.

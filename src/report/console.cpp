@@ -18,13 +18,14 @@ void Console::clearScreen() {
     terminal_.clearControllingTerminal();
     return;
   }
-  terminal_.guardScreen(size_);
+  terminal_.guardScreen();
   screen_.clear(size_);
   row_ = 1;
   column_ = 1;
   shownRow_ = 1;
   shownColumn_ = 1;
-  cursorFollowsRaw_ = false;
+  wroteRaw_ = false;
+  screenGivenBack_ = false;
 }
 
 void Console::writeText(std::string_view text) {
@@ -46,16 +47,29 @@ void Console::endLine() {
 }
 
 void Console::writeRaw(std::string_view bytes) {
+  if (mode_ == ConsoleMode::Stream) {
+    output_.append(bytes);
+    return;
+  }
+  followTerminal();
+  wroteRaw_ = true;
+  if (!screenGivenBack_) {
+    // The bytes start at the console's cursor and, on a print area that is a scrolling
+    // region, move the terminal's cursor by the same rules as lines: it stays known.
+    if (column_ <= size_.columns) showCursor();
+    if (size_.rows - 1 < 2) screenGivenBack_ = true;  // a line feed would reach the bottom row
+  }
   output_.append(bytes);
-  cursorFollowsRaw_ = mode_ == ConsoleMode::Screen;
-  shownRow_ = 0;
+  if (!screenGivenBack_) followRawBytes(bytes);
 }
 
 void Console::flush() { output_.flush(); }
 
 void Console::finish() {
   if (mode_ == ConsoleMode::Screen) {
-    if (cursorFollowsRaw_) {
+    followTerminal();
+    if (screenGivenBack_ || (wroteRaw_ && shownRow_ == row_ && shownColumn_ == column_)) {
+      // The terminal's cursor already stands where the shell should go on.
       screen_.finish(0, 0);
     } else {
       // Past the last column the visible cursor stays on the last column.
@@ -79,6 +93,32 @@ void Console::writeScreenText(std::string_view text) {
   }
 }
 
+void Console::followRawBytes(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t lineEnd = bytes.find("\r\n");
+    std::string_view text = bytes.substr(0, lineEnd);
+    while (!text.empty()) {
+      // The terminal wraps before a character beyond the last column, as the console does.
+      if (column_ > size_.columns) followLineEnd();
+      const auto room = static_cast<std::size_t>(size_.columns - column_ + 1);
+      const std::size_t taken = text.size() < room ? text.size() : room;
+      column_ += static_cast<int>(taken);
+      text.remove_prefix(taken);
+    }
+    if (lineEnd == std::string_view::npos) break;
+    followLineEnd();
+    bytes.remove_prefix(lineEnd + 2);
+  }
+  shownRow_ = row_;
+  shownColumn_ = column_;
+}
+
+void Console::followLineEnd() {
+  // A line feed on the scrolling region's last row scrolls it; the cursor stays there.
+  column_ = 1;
+  if (row_ < size_.rows - 1) ++row_;
+}
+
 void Console::screenLineEnd() {
   column_ = 1;
   const int lastPrintRow = size_.rows - 1;
@@ -94,7 +134,30 @@ void Console::screenLineEnd() {
 }
 
 void Console::followTerminal() {
-  if (terminal_.takeScreenNews().resumed) shownRow_ = 0;
+  if (screenGivenBack_) return;
+  const ScreenNews news = terminal_.takeScreenNews();
+  if (news.resumed && wroteRaw_) {
+    // Stopped at the key prompt: the shell has had the whole screen and keeps it. The
+    // rest goes on from wherever the terminal's cursor stands.
+    screenGivenBack_ = true;
+    return;
+  }
+  if (news.resumed) shownRow_ = 0;
+  // After a resume the shell may have written anywhere, the bottom row included.
+  if (news.size &&
+      (news.resumed || news.size->rows != size_.rows || news.size->columns != size_.columns)) {
+    followSize(*news.size);
+  }
+}
+
+void Console::followSize(ScreenSize size) {
+  size_ = size;
+  screen_.resize(size_);
+  shownRow_ = 0;
+  // A cursor on or below the new bottom row goes to the print area's last row, so that
+  // the next line end scrolls; one past a narrower last column wraps with the next text.
+  if (row_ > size_.rows - 1) row_ = size_.rows - 1;
+  if (column_ > size_.columns + 1) column_ = size_.columns + 1;
 }
 
 void Console::showCursor() {

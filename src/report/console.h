@@ -48,8 +48,9 @@ class Console {
     writeLine({line, make(line)});
   }
 
-  // Bytes straight to standard output, past the screen model: the error report and its
-  // key prompt. Afterwards the visible cursor is wherever those bytes left it.
+  // The error report and its key prompt: printable text and CR LF pairs, which go to
+  // standard output as they stand, from the console's cursor. On the screen the
+  // terminal moves its cursor for them by the rules of lines, and the console follows.
   void writeRaw(std::string_view bytes);
 
   // Hands every buffered byte to standard output (before waiting for a key, say).
@@ -61,8 +62,13 @@ class Console {
  private:
   void writeScreenText(std::string_view text);
   void screenLineEnd();
-  // Takes the terminal's news: after a resume its cursor is no longer where we left it.
+  // Takes the terminal's news: after a resume its cursor is no longer where we left it;
+  // the window may have another size.
   void followTerminal();
+  void followSize(ScreenSize size);
+  // Moves the console's cursor as the terminal moves its own for raw bytes.
+  void followRawBytes(std::string_view bytes);
+  void followLineEnd();
   // Moves the terminal's cursor to the console's, the cheapest way the screen allows.
   void showCursor();
 
@@ -79,7 +85,10 @@ class Console {
   // that is not known. Column size_.columns + 1 is the terminal's pending wrap.
   int shownRow_ = 0;
   int shownColumn_ = 0;
-  bool cursorFollowsRaw_ = false;
+  // The error report has been written; after a stop and resume at its key prompt the
+  // screen is the shell's again, and the rest is written where the terminal's cursor is.
+  bool wroteRaw_ = false;
+  bool screenGivenBack_ = false;
 };
 
 }  // namespace kestrivo

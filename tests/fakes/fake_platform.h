@@ -70,9 +70,8 @@ class FakeTerminal final : public Terminal {
     ++controllingTerminalClears;
     note(log_, "clear tty");
   }
-  void guardScreen(ScreenSize guarded) override {
+  void guardScreen() override {
     ++screenGuards;
-    guardedRows = guarded.rows;
     note(log_, "guard");
   }
   ScreenNews takeScreenNews() override {
@@ -93,7 +92,6 @@ class FakeTerminal final : public Terminal {
   ScreenSize size{};
   int controllingTerminalClears = 0;
   int screenGuards = 0;
-  int guardedRows = 0;
   int keyWaits = 0;
   int newsAsked = 0;
   ScreenNews news;  // handed out once, at the next takeScreenNews()
@@ -120,6 +118,17 @@ class FakeScreen final : public ScreenDevice {
     for (std::string& row : cells_) row = blankRow(' ');
     row_ = 1;
     column_ = 1;
+  }
+  // The window takes its new size keeping the top left cells, as some terminals do.
+  void resize(ScreenSize size) override {
+    ++resizes;
+    note(log_, "resize");
+    size_ = size;
+    cells_.resize(static_cast<std::size_t>(size.rows), blankRow('?'));
+    for (std::string& row : cells_) row.resize(static_cast<std::size_t>(size.columns), '?');
+    cells_.back() = blankRow(' ');
+    row_ = 0;  // anywhere
+    column_ = 0;
   }
   void place(int row, int column) override {
     ++placements;
@@ -173,6 +182,7 @@ class FakeScreen final : public ScreenDevice {
   int clears = 0;
   int scrolls = 0;
   int placements = 0;
+  int resizes = 0;
   std::optional<std::pair<int, int>> finishedAt;
 
  private:

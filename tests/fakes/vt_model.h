@@ -1,8 +1,9 @@
 #pragma once
 // A small model of a VT100-style terminal, enough to read back what the ANSI screen
 // writes: printable text with the usual pending wrap after the last column, CR, LF, the
-// scrolling region, cursor placement, erase in display, save and restore of the cursor,
-// and CAN. Anything else is reported as a test failure.
+// scrolling region (one of a single row is ignored, as terminals do), cursor placement,
+// erase in display and in line, save and restore of the cursor, and CAN. Anything else is reported
+// as a test failure.
 
 #include <gtest/gtest.h>
 
@@ -102,10 +103,15 @@ class VtModel {
         column_ = std::min(at(1, 1), columns_);
         break;
       case 'r':
+        if (at(0, 1) >= std::min(at(1, rows_), rows_)) break;  // no region of one row
         top_ = at(0, 1);
-        bottom_ = at(1, rows_);
+        bottom_ = std::min(at(1, rows_), rows_);
         row_ = 1;  // setting a region homes the cursor
         column_ = 1;
+        break;
+      case 'K':
+        if (at(0, 0) != 2) ADD_FAILURE() << "only erase of the whole line is modelled";
+        cells_[static_cast<std::size_t>(row_ - 1)].assign(static_cast<std::size_t>(columns_), ' ');
         break;
       case 'J':
         if (at(0, 0) != 2) ADD_FAILURE() << "only erase of the whole display is modelled";

@@ -158,7 +158,8 @@ def waiting_for_key(pid):
     try:
         with open("/proc/%d/syscall" % pid) as f:
             number = f.read().split()[0]
-        return os.uname().machine != "x86_64" or number == "0"
+        # read(2), or poll(2) or ppoll(2) waiting for input to read
+        return os.uname().machine != "x86_64" or number in ("0", "7", "271")
     except (OSError, IndexError):
         return True
 

@@ -101,7 +101,7 @@ TEST(ScreenConsoleTest, ClearGuardsTheScreenThenBlanksItAndSendsTheCursorHome) {
   rig.console.clearScreen();
   rig.console.writeLine("after");
   EXPECT_EQ(log, (EventLog{"guard", "clear", "put"}));
-  EXPECT_EQ(rig.terminal.guardedRows, 25);
+  EXPECT_EQ(rig.terminal.screenGuards, 2);
   EXPECT_EQ(rig.screen.row(1), "after");
   EXPECT_EQ(rig.screen.row(2), "");
   EXPECT_EQ(rig.terminal.controllingTerminalClears, 0);
@@ -216,7 +216,7 @@ TEST(ScreenConsoleTest, AnotherScreenSizeMovesTheWrapAndTheScroll) {
   EXPECT_EQ(rig.screen.row(4), "");
   EXPECT_EQ(rig.screen.scrolls, 1);
   EXPECT_EQ(rig.screen.finishedAt, std::make_pair(3, 1));
-  EXPECT_EQ(rig.terminal.guardedRows, 4);
+  EXPECT_EQ(rig.terminal.screenGuards, 1);
 }
 
 TEST(ScreenConsoleTest, AfterRawBytesTheVisibleCursorStaysWhereTheyLeftIt) {
