@@ -56,7 +56,11 @@ char* appendNumber(char* out, int number) {
 
 void restartOutput() {
   // Output the user paused with Ctrl-S would block the repairs below until Ctrl-Q.
-  if (inTerminalForeground(STDOUT_FILENO)) ::tcflow(STDOUT_FILENO, TCOON);
+  // Linux lets TCOON undo only a TCOOFF, not a Ctrl-S: suspending first makes the
+  // restart take both back.
+  if (!inTerminalForeground(STDOUT_FILENO)) return;
+  ::tcflow(STDOUT_FILENO, TCOOFF);
+  ::tcflow(STDOUT_FILENO, TCOON);
 }
 
 void putTerminalBack() {

@@ -131,6 +131,17 @@ class WriteFailureTest(ToolTestCase):
         result = run_shell('"$KESTRIVO" 5 >/dev/full 2>&-')
         self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b'', b''))
 
+    def test_a_file_size_limit(self):
+        # A limit of one block: the first writes fill it, the next one fails with EFBIG
+        # (had SIGXFSZ kept its default action, the tool would die of it, status 153).
+        for count in ('1000', '1000000'):
+            with self.subTest(count=count):
+                result = run_shell(f'cd "$(mktemp -d)" && ulimit -f 1 && '
+                                   f'{shell_quote_time(WORKED)} "$KESTRIVO" {count} >limited; '
+                                   'status=$?; wc -c <limited; rm -r "$PWD"; exit $status')
+                self.assertWriteError(result, 'File too large')
+                self.assertEqual(result.stdout, b'1024\n')  # as much as the limit allows
+
     def test_null_device_takes_everything(self):
         result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" 1000 >/dev/null')
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b'', b''))

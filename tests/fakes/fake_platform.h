@@ -119,13 +119,14 @@ class FakeScreen final : public ScreenDevice {
     row_ = 1;
     column_ = 1;
   }
-  // The window takes its new size keeping the top left cells, as some terminals do.
+  // The window takes its new size keeping the top left cells, as some terminals do; new
+  // cells are blank.
   void resize(ScreenSize size) override {
     ++resizes;
     note(log_, "resize");
     size_ = size;
-    cells_.resize(static_cast<std::size_t>(size.rows), blankRow('?'));
-    for (std::string& row : cells_) row.resize(static_cast<std::size_t>(size.columns), '?');
+    cells_.resize(static_cast<std::size_t>(size.rows), blankRow(' '));
+    for (std::string& row : cells_) row.resize(static_cast<std::size_t>(size.columns), ' ');
     cells_.back() = blankRow(' ');
     row_ = 0;  // anywhere
     column_ = 0;

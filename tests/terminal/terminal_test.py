@@ -33,10 +33,17 @@ REPORT_LOCATION = r"[0-9A-F]{4}:[0-9A-F]{4}"
 # faketime preloads its library ahead of a sanitizer runtime; a sanitized build must let it.
 SANITIZED_UNDER_FAKETIME = "verify_asan_link_order=0"
 
+SET_NONBLOCKING = ("import fcntl, os; fcntl.fcntl(0, fcntl.F_SETFL, "
+                   "fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)")
+CLEAR_NONBLOCKING = ("import fcntl, os; flags = fcntl.fcntl(0, fcntl.F_GETFL); "
+                     "print('nonblocking' if flags & os.O_NONBLOCK else 'blocking'); "
+                     "fcntl.fcntl(0, fcntl.F_SETFL, flags & ~os.O_NONBLOCK)")
+
 WRAPPER = r"""
 trap : INT QUIT TERM HUP
 ulimit -c 0
 seq 5
+[ -n "$NONBLOCK" ] && python3 -c "$SET_NONBLOCKING"
 run() { if [ -n "$OUT" ]; then "$@" >"$OUT"; else "$@"; fi; }
 case "$IN" in
   "") run "$@" ;;
@@ -44,6 +51,7 @@ case "$IN" in
   *) run "$@" <"$IN" ;;
 esac
 echo $? >"$DIR/status.tmp"
+[ -n "$NONBLOCK" ] && python3 -c "$CLEAR_NONBLOCKING" >"$DIR/flags"
 stty -a >"$DIR/stty"
 mv "$DIR/status.tmp" "$DIR/status"
 read -r typed
@@ -89,6 +97,20 @@ class Pane:
 
     def key(self, name):
         self.run("send-keys", name)
+
+    def resize(self, rows):
+        self.run("resize-window", "-y", str(rows))
+        self.height = rows
+        wait_until("the window to take %d rows" % rows,
+                   lambda: self.run("display", "-p", "#{pane_height}").strip() == str(rows))
+
+    def paste(self, text):
+        """`text` arrives as from a paste in the terminal: at once, not key by key."""
+        with tempfile.NamedTemporaryFile("w", suffix=".paste") as f:
+            f.write(text)
+            f.flush()
+            self.run("load-buffer", "-b", "paste", f.name)
+        self.run("paste-buffer", "-d", "-b", "paste")
 
     def rows(self):
         lines = self.run("capture-pane", "-p").split("\n")
@@ -164,6 +186,19 @@ def waiting_for_key(pid):
         return True
 
 
+def in_system_call(pid, number):
+    """True when the process sleeps in system call `number` (x86_64 numbering; elsewhere
+    only the sleep is checked)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            state = f.read().rsplit(")", 1)[1].split()[0]
+        with open("/proc/%d/syscall" % pid) as f:
+            call = f.read().split()[0]
+    except (OSError, IndexError):
+        return False
+    return state == "S" and (os.uname().machine != "x86_64" or call == str(number))
+
+
 def pausing(pid):
     try:
         with open("/proc/%d/wchan" % pid) as f:
@@ -186,9 +221,10 @@ class Run:
     """The tool under the wrapper in a fresh pane; `arguments` go to the tool."""
 
     def __init__(self, binary, name, arguments, frozen=False, redirect=False, size=(ROWS, COLUMNS),
-                 term="xterm", stdin="", prefix=()):
+                 term="xterm", stdin="", prefix=(), nonblocking=False):
         """`stdin` is a file for the tool's standard input, or "closed"; `prefix` goes
-        before the tool's command (setsid, say)."""
+        before the tool's command (setsid, say); `nonblocking` sets O_NONBLOCK on the
+        terminal's descriptor for the tool, and records it afterwards in the file flags."""
         self.binary = binary
         self.dir = tempfile.mkdtemp(prefix="kestrivo-terminal-")
         script = os.path.join(self.dir, "wrapper.sh")
@@ -199,8 +235,11 @@ class Run:
             command = ["/usr/bin/env", "TZ=UTC", "ASAN_OPTIONS=" + SANITIZED_UNDER_FAKETIME,
                        shutil.which("faketime"), "-f", FROZEN] + command
         self.out = os.path.join(self.dir, "out") if redirect else ""
-        environment = "env -i TERM=%s PATH=/usr/bin:/bin DIR=%s OUT=%s IN=%s" % (
-            shlex.quote(term), shlex.quote(self.dir), shlex.quote(self.out), shlex.quote(stdin))
+        environment = "env -i TERM=%s PATH=/usr/bin:/bin DIR=%s OUT=%s IN=%s NONBLOCK=%s " \
+            "SET_NONBLOCKING=%s CLEAR_NONBLOCKING=%s" % (
+                shlex.quote(term), shlex.quote(self.dir), shlex.quote(self.out),
+                shlex.quote(stdin), "1" if nonblocking else "", shlex.quote(SET_NONBLOCKING),
+                shlex.quote(CLEAR_NONBLOCKING))
         self.pane = Pane(name, "%s /bin/sh %s %s" % (environment, shlex.quote(script),
                                                     " ".join(shlex.quote(c) for c in command)),
                          size=size)
@@ -237,10 +276,11 @@ class Run:
         wait_until("the shell prompt", lambda: self.pane.rows()[self.pane.cursor()[1]] == "$",
                    self.pane)
         self.pane.keys("seq 40\r")
-        expected = [str(n) for n in range(17, 41)] + ["$"]
+        height = self.pane.height
+        expected = [str(n) for n in range(42 - height, 41)] + ["$"]
         wait_until("seq 40 to scroll the whole screen",
-                   lambda: self.pane.rows() == expected and self.pane.cursor() == (2, 24),
-                   self.pane)
+                   lambda: self.pane.rows() == expected and
+                   self.pane.cursor() == (2, height - 1), self.pane)
 
     def finish_like_a_shell_expects(self):
         self.check_modes_restored()
@@ -687,6 +727,185 @@ def test_stop_and_resume_while_writing(binary):
                    lambda: pane.rows() == expected and pane.cursor() == (2, 24), pane)
     finally:
         pane.close()
+
+
+# Every catchable signal whose default action ends the process; the real-time ones
+# at both ends and one between.
+ENDING_SIGNALS = [signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGVTALRM,
+                  signal.SIGPROF, signal.SIGXCPU, signal.SIGPOLL, signal.SIGPWR,
+                  signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMIN + 7, signal.SIGRTMAX]
+
+
+def test_every_ending_signal_while_writing_restores_the_terminal(binary):
+    for number in ENDING_SIGNALS:
+        run = interrupted_while_writing(binary, "ending-write-%d" % number,
+                                        lambda r, pid: os.kill(pid, number))
+        check_death_by(run, number)
+
+
+def test_every_ending_signal_at_the_key_prompt_restores_the_terminal(binary):
+    for number in ENDING_SIGNALS:
+        interrupted_at_the_prompt(binary, "ending-key-%d" % number,
+                                  lambda r, pid: os.kill(pid, number), number)
+
+
+def test_cpu_time_limit_while_writing_restores_the_terminal(binary):
+    run = Run(binary, "cpu-limit", ["16777215"], prefix=("sh", "-c", 'ulimit -S -t 1; exec "$0" "$@"'))
+    check_death_by(run, signal.SIGXCPU)
+
+
+def report_with_a_window_change(binary, name, rows):
+    """A long report in an 80 by 25 window that takes `rows` rows meanwhile: at the end
+    the print area of the new size holds the last lines, the cursor below the total."""
+    lines = redirected_lines(binary, ["3000000"])
+    run = Run(binary, name, ["3000000"], frozen=True)
+    try:
+        pid = run.tool_pid()
+        wait_until("report lines", lambda: " gp " in run.pane.rows()[10], run.pane)
+        run.pane.resize(rows)
+        check(descendant_running(run.pane, binary) == pid, "the run ended before the change")
+        check(run.wait_for_end() == 0, "exit status")
+        expect_screen(run.pane, lines[-(rows - 2):], (0, rows - 2))
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def test_window_growing_while_writing_is_followed(binary):
+    report_with_a_window_change(binary, "grow", 40)
+
+
+def test_window_shrinking_while_writing_is_followed(binary):
+    report_with_a_window_change(binary, "shrink", 15)
+
+
+def test_window_change_at_the_key_prompt_is_followed(binary):
+    """Three rows: the prompt's row is now below the print area, so the last line end
+    scrolls the print area, and the bottom row stays blank."""
+    run = Run(binary, "resize-key", ["1E39"])
+    try:
+        pid = run.tool_pid()
+        wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+        run.pane.resize(3)
+        run.pane.keys("x")
+        check(run.wait_for_end() == 0, "exit status")
+        check(run.pane.cursor() == (0, 1) and run.pane.rows()[2] == "",
+              "the cursor must stand at the start of the print area's last row, the "
+              "bottom row blank; cursor %s\n%s" % (run.pane.cursor(), run.pane.show()))
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def test_window_change_while_stopped_is_followed(binary):
+    """Ctrl-Z, the window grows to 40 rows, fg: the report goes on in the new print area."""
+    lines = redirected_lines(binary, ["3000000"])
+    command = "env TZ=UTC ASAN_OPTIONS=%s faketime -f %s %s 3000000" % (
+        SANITIZED_UNDER_FAKETIME, shlex.quote(FROZEN), binary)
+    pane = Pane("resize-tstp", "env -i TERM=xterm PATH=/usr/bin:/bin PS1='$ ' "
+                "/bin/bash --norc --noprofile")
+    try:
+        wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
+        pane.keys(command + "\r")
+        wait_until("report lines", lambda: " gp " in pane.rows()[10], pane)
+        pane.key("C-z")
+        wait_until("the stop", lambda: any("Stopped" in row for row in pane.rows())
+                   and pane.rows()[pane.cursor()[1]] == "$", pane)
+        pane.resize(40)
+        pane.keys("fg\r")
+        # The shell's prompt after the run stands on the row below the total.
+        wait_until("the run to end", lambda: pane.rows()[38] == "$", pane)
+        rows = pane.rows()
+        check(rows[:38] == lines[-38:] and rows[39] == "",
+              "the last lines in the print area of 40 rows, the bottom row blank\n" +
+              pane.show())
+    finally:
+        pane.close()
+
+
+def test_redirected_run_in_the_background_leaves_the_terminal_alone(binary):
+    """Cleared or stopped for output, a foreground editor would lose its screen."""
+    lines = redirected_lines(binary, ["100"])
+    for tostop in ("tostop", "-tostop"):
+        directory = tempfile.mkdtemp(prefix="kestrivo-terminal-")
+        out = os.path.join(directory, "out")
+        pane = Pane("background", "env -i TERM=xterm PATH=/usr/bin:/bin PS1='$ ' "
+                    "/bin/bash --norc --noprofile")
+        try:
+            wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
+            pane.keys("stty %s; clear; seq 3; env TZ=UTC ASAN_OPTIONS=%s faketime -f %s %s 100 "
+                      ">%s & wait; echo status $?\r" % (
+                          tostop, SANITIZED_UNDER_FAKETIME, shlex.quote(FROZEN), binary, out))
+            wait_until("the run to end",
+                       lambda: any(row.startswith("status") for row in pane.rows()), pane)
+            rows = pane.rows()
+            check(rows[:3] == ["1", "2", "3"] and "status 0" in rows,
+                  "with %s: the screen was cleared, or the run stopped\n%s" % (tostop, pane.show()))
+            with open(out, "rb") as f:
+                check(f.read() == ("\r\n".join(lines) + "\r\n").encode(), "the captured report")
+        finally:
+            pane.close()
+            shutil.rmtree(directory, ignore_errors=True)
+
+
+def test_a_paste_at_the_key_prompt_is_swallowed_whole(binary):
+    """A paste of 300 lines (about 21 KB) ends the prompt; none of it reaches the shell."""
+    paste = "".join("echo line %03d of a long paste that the key prompt must swallow whole\n"
+                    % n for n in range(299)) + "echo LEAKED\n"
+    check(len(paste) > 20000, "the paste is too short")
+    run = Run(binary, "paste", ["1E39"])
+    try:
+        pid = run.tool_pid()
+        wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+        run.pane.paste(paste)
+        check(run.wait_for_end() == 0, "exit status")
+        run.check_typed_text_echoes()  # the line read after the run holds only what we type
+        run.check_whole_screen_scrolls()
+        check(not any("LEAKED" in row or "line" in row for row in run.pane.rows()),
+              "the paste reached the shell\n" + run.pane.show())
+    finally:
+        run.close()
+
+
+def test_a_kill_while_output_is_paused_ends_the_run(binary):
+    """After Ctrl-S the tool sleeps in its write; a signal must still end it and put the
+    terminal back, without Ctrl-Q."""
+    for number in (signal.SIGTERM, signal.SIGINT):
+        def pause_then_kill(run, pid):
+            run.pane.key("C-s")
+            wait_until("the output to stop", lambda: in_system_call(pid, 1), run.pane)
+            os.kill(pid, number)
+        run = interrupted_while_writing(binary, "paused-%d" % number, pause_then_kill)
+        check_death_by(run, number)
+
+
+def test_key_prompt_waits_on_a_non_blocking_terminal(binary):
+    run = Run(binary, "nonblocking", ["1E39"], nonblocking=True)
+    try:
+        pid = run.tool_pid()
+        wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+        time.sleep(1.5)
+        check(not os.path.exists(os.path.join(run.dir, "status")),
+              "the prompt ended without a key\n" + run.pane.show())
+        check(run.pane.rows()[3] == PROMPT, "the prompt\n" + run.pane.show())
+        run.pane.keys("x")
+        check(run.wait_for_end() == 0, "exit status")
+        check(run.file("flags") == "nonblocking\n", "the descriptor's flags were changed")
+        expect_screen(run.pane, run.pane.rows()[:4], (0, 4))  # the key is not echoed
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def test_terminal_of_two_rows_scrolls_its_one_row_print_area(binary):
+    for count in ("3", "30"):
+        run = Run(binary, "two-rows-%s" % count, [count], frozen=True, size=(2, COLUMNS))
+        try:
+            check(run.wait_for_end() == 0, "exit status")
+            expect_screen(run.pane, [], (0, 0))  # row 1 blank, cursor at its start
+            run.finish_like_a_shell_expects()
+        finally:
+            run.close()
 
 
 TESTS = {name[len("test_"):]: function for name, function in globals().items()

@@ -140,6 +140,95 @@ TEST(ScreenConsoleTest, OnlyThePrintAreaScrollsAndTheCursorEndsBelowTheLastLine)
   }
 }
 
+// A window that changes size between lines: the print area becomes every row of the new
+// size but its last; a cursor on or below the new bottom row goes to the print area's
+// last row, so the next line end scrolls; the bottom row ends blank.
+TEST(ScreenConsoleTest, AWindowChangeIsFollowedBeforeTheNextLine) {
+  struct Case {
+    std::string name;
+    int linesBefore;
+    ScreenNews news;
+    int linesAfter;
+    std::vector<std::string> rows;  // rows 1.. at the end, the rest blank
+    std::pair<int, int> cursor;
+  };
+  const auto lines = [](int first, int last) {
+    std::vector<std::string> texts;
+    for (int n = first; n <= last; ++n) texts.push_back(numbered(n));
+    return texts;
+  };
+  const Case cases[] = {
+      {"grown to 40 rows", 30, {false, ScreenSize{40, 80}}, 50, lines(43, 80), {39, 1}},
+      {"shrunk, the cursor above the new bottom row",
+       10,
+       {false, ScreenSize{15, 80}},
+       2,
+       lines(1, 12),
+       {13, 1}},
+      {"shrunk, the cursor below the new bottom row",
+       30,
+       {false, ScreenSize{15, 80}},
+       1,
+       // rows 1 to 13 keep what the old print area held there, line 31 scrolled up into 13
+       [&] {
+         std::vector<std::string> rows = lines(9, 20);
+         rows.push_back(numbered(31));
+         return rows;
+       }(),
+       {14, 1}},
+      {"narrowed to 6 columns",
+       2,
+       {false, ScreenSize{25, 6}},
+       1,
+       {"line 1", "line 2", "line 3"},
+       {4, 1}},
+      {"resumed at the same size", 3, {true, ScreenSize{25, 80}}, 2, lines(1, 5), {6, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(ConsoleMode::Screen);
+    rig.console.clearScreen();
+    for (const std::string& line : lines(1, c.linesBefore)) rig.console.writeLine(line);
+    rig.terminal.news = c.news;
+    for (const std::string& line : lines(c.linesBefore + 1, c.linesBefore + c.linesAfter)) {
+      rig.console.writeLine(line);
+    }
+    rig.console.finish();
+    EXPECT_EQ(rig.screen.resizes, 1);
+    const int rows = c.news.size->rows;
+    for (int row = 1; row <= rows; ++row) {
+      const auto index = static_cast<std::size_t>(row - 1);
+      EXPECT_EQ(rig.screen.row(row), index < c.rows.size() ? c.rows[index] : "") << "row " << row;
+    }
+    EXPECT_EQ(rig.screen.finishedAt, c.cursor);
+  }
+}
+
+// News after the last line still counts: the cursor the run ends with fits the window.
+TEST(ScreenConsoleTest, AWindowChangeAfterTheLastLineIsFollowedAtTheEnd) {
+  Rig rig(ConsoleMode::Screen);
+  rig.console.clearScreen();
+  for (int n = 1; n <= 30; ++n) rig.console.writeLine(numbered(n));
+  rig.terminal.news = {false, ScreenSize{10, 80}};
+  rig.console.finish();
+  EXPECT_EQ(rig.screen.finishedAt, std::make_pair(9, 1));
+  EXPECT_EQ(rig.screen.row(10), "");
+}
+
+// Stopped at the key prompt, the shell has had the screen: the rest goes on where the
+// terminal's cursor stands, and the run ends with it there.
+TEST(ScreenConsoleTest, AfterAStopAtTheKeyPromptTheScreenIsTheShells) {
+  Rig rig(ConsoleMode::Screen);
+  rig.console.clearScreen();
+  rig.console.writeRaw("\r\nOverflow\r\n\r\nHit any key");
+  rig.terminal.news = {true, ScreenSize{40, 80}};
+  rig.console.writeRaw("\r\n");
+  rig.console.finish();
+  EXPECT_EQ(rig.sink.bytes, "\r\nOverflow\r\n\r\nHit any key\r\n");
+  EXPECT_EQ(rig.screen.resizes, 0);
+  EXPECT_EQ(rig.screen.finishedAt, std::make_pair(0, 0));
+}
+
 TEST(ScreenConsoleTest, TextWrapsAtTheLastColumnOnlyWhenAnotherCharacterFollows) {
   const std::string full(80, 'a');
   struct Case {
