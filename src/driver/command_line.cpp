@@ -12,7 +12,8 @@
 namespace kestrivo {
 namespace {
 
-constexpr std::array<std::string_view, 10> optionsText = {
+// Follows the usage text in --help.
+constexpr std::array<std::string_view, 9> optionsText = {
     "",
     "Options, given before n:",
     "  --seed=TIME, --seed TIME",
@@ -22,7 +23,6 @@ constexpr std::array<std::string_view, 10> optionsText = {
     "  --help      show this text and end",
     "  --version   show the version and end",
     "  --          end the options: what follows is n",
-    "",
 };
 
 // A clock stopped at the time that --seed gives.
@@ -39,7 +39,6 @@ std::string helpText() {
   std::string text;
   for (std::string_view line : usageText) (text += line) += '\n';
   for (std::string_view line : optionsText) (text += line) += '\n';
-  text.pop_back();  // the options end with one line end, not a blank line
   return text;
 }
 
