@@ -1,6 +1,6 @@
-// Micro-benchmarks of what one report line costs: rolling a gem, filling the numeric field,
-// making a whole gem line, reading the count, and the whole loop into a discarding sink in
-// both console modes.
+// Micro-benchmarks of what one report line costs, on the tool's own paths: rolling a gem,
+// writing the numeric field, making a whole gem line with the memo, reading the count, and the
+// whole loop into a discarding sink in both console modes.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,8 @@
 #include "platform/ansi_screen.h"
 #include "platform/output_buffer.h"
 #include "report/console.h"
-#include "report/picture.h"
+#include "report/numeric_field.h"
+#include "report/report_lines.h"
 
 namespace kestrivo {
 namespace {
@@ -99,24 +100,26 @@ const std::vector<float>& mixedValues() {
   return values;
 }
 
-void formatField(benchmark::State& state, const std::vector<float>& (*values)()) {
+// The field writer that the memo calls for a value it has not seen, and that the total
+// line calls.
+void writeField(benchmark::State& state, const std::vector<float>& (*values)()) {
   const std::vector<float>& sample = values();
+  char field[maxFieldWidth(ReportField)];
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (float value : sample) {
-      FieldText field = formatNumericField(value, ReportField);
-      bytes += field.size();
+      bytes += writeNumericField(field, value, ReportField);
       benchmark::DoNotOptimize(field);
     }
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(sample.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
-BENCHMARK_CAPTURE(formatField, gemValues, gemValues);
-BENCHMARK_CAPTURE(formatField, runningTotals, runningTotals);
-BENCHMARK_CAPTURE(formatField, mixed, mixedValues);
+BENCHMARK_CAPTURE(writeField, gemValues, gemValues);
+BENCHMARK_CAPTURE(writeField, runningTotals, runningTotals);
+BENCHMARK_CAPTURE(writeField, mixed, mixedValues);
 
-// Whole gem lines made in place, as the report loop makes them.
+// Whole gem lines made in place, as the report loop makes them: the field from the memo.
 void gemLine(benchmark::State& state) {
   std::vector<Gem> gems;
   RandomSource random = seededSource();
@@ -125,11 +128,12 @@ void gemLine(benchmark::State& state) {
     varyGemValue(gem, random);
     gems.push_back(gem);
   }
-  char line[LineText::capacity()];
+  char line[MaxGemLineSize];
+  ReportFieldMemo fields;
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (const Gem& gem : gems) {
-      bytes += writeGemLine(line, gem);
+      bytes += writeGemLine(line, fields.fieldOf(gem.value), gem.name);
       benchmark::DoNotOptimize(line);
     }
   }
@@ -139,16 +143,17 @@ void gemLine(benchmark::State& state) {
 BENCHMARK(gemLine);
 
 // One value of each form, to see what each path costs on its own.
-void formatFieldForm(benchmark::State& state, float value) {
+void writeFieldForm(benchmark::State& state, float value) {
+  char field[maxFieldWidth(ReportField)];
   for (auto _ : state) {
-    FieldText field = formatNumericField(value, ReportField);
+    benchmark::DoNotOptimize(writeNumericField(field, value, ReportField));
     benchmark::DoNotOptimize(field);
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(formatFieldForm, normal, 12345.675f);
-BENCHMARK_CAPTURE(formatFieldForm, shortOverflow, 2560000.0f);
-BENCHMARK_CAPTURE(formatFieldForm, exponential, 1234567936.0f);
+BENCHMARK_CAPTURE(writeFieldForm, normal, 12345.675f);
+BENCHMARK_CAPTURE(writeFieldForm, shortOverflow, 2560000.0f);
+BENCHMARK_CAPTURE(writeFieldForm, exponential, 1234567936.0f);
 
 // ---- reading the count -----------------------------------------------------------------
 

@@ -4,8 +4,7 @@
 #include "driver/run_texts.h"
 #include "gems/gem_tables.h"
 #include "gems/value_variation.h"
-#include "report/field_memo.h"
-#include "report/picture.h"
+#include "report/report_lines.h"
 
 namespace kestrivo {
 namespace {
@@ -89,8 +88,8 @@ void runGems(float count, RandomSource& random, Console& console) {
     Gem gem = selectGem(random);
     varyGemValue(gem, random);
     total += gem.value;
-    console.writeLineInPlace<LineText::capacity()>(
-        [&](char* out) { return writeGemLine(out, gem, fields); });
+    char* line = console.claimLine(MaxGemLineSize);
+    console.commitLine(writeGemLine(line, fields.fieldOf(gem.value), gem.name));
   }
   console.writeLine(formatTotalLine(total));
 }

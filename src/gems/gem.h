@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace kestrivo {
@@ -11,5 +12,8 @@ struct Gem {
 
   friend bool operator==(const Gem&, const Gem&) = default;
 };
+
+// The longest name of the gem tables, which check it at compile time.
+inline constexpr std::size_t MaxGemNameLength = 18;
 
 }  // namespace kestrivo

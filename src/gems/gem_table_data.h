@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "gems/gem.h"
+
 namespace kestrivo {
 
 // In the order of their category-roll ranges, 1-24 up to 99-100.
@@ -277,6 +279,13 @@ static_assert(totalEntries() == 190);
 static_assert([] {
   for (const CategoryData& category : categories)
     if (!tilesOneToHundred(category.table)) return false;
+  return true;
+}());
+// Report lines are made in room sized for the longest name.
+static_assert([] {
+  for (const CategoryData& category : categories)
+    for (const GemTableEntry& entry : category.table)
+      if (entry.name.size() < 3 || entry.name.size() > MaxGemNameLength) return false;
   return true;
 }());
 

@@ -60,10 +60,10 @@ struct TablePick {
 // OneToFive and TenOrTwentyFive rules).
 template <DrawSource Source>
 constexpr TablePick pickFromTable(GemCategory category, Source& source) {
-  const GemTableEntry& entry = entryForRoll(category, rollDie(source, 100));
+  const GemTableEntry& entry = entryForRoll(category, source.rollDie(100));
   switch (entry.valueRule) {
     case GemValueRule::Fixed: return {&entry, entry.value};
-    case GemValueRule::OneToFive: return {&entry, static_cast<float>(rollDie(source, 5))};
+    case GemValueRule::OneToFive: return {&entry, static_cast<float>(source.rollDie(5))};
     case GemValueRule::TenOrTwentyFive: {
       const double u = static_cast<double>(source.draw());
       return {&entry, static_cast<float>(static_cast<int>(u + 0.5) * 15 + 10)};
@@ -82,7 +82,7 @@ struct GemSelection {
 // so, its value draw, in this order.
 template <DrawSource Source>
 constexpr GemSelection selectGemWithCategory(Source& source) {
-  const GemCategory category = categoryForRoll(rollDie(source, 100));
+  const GemCategory category = categoryForRoll(source.rollDie(100));
   const std::optional<float> base = baseValue(category);
   const TablePick pick = pickFromTable(category, source);
   return {category, Gem{pick.entry->name, base ? *base : pick.value}};

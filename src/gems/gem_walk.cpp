@@ -43,6 +43,7 @@ class ChosenDraws {
     }
     return static_cast<float>(states_[taken_++]) * 0x1p-24f;
   }
+  constexpr int rollDie(int sides) { return dieFace(draw(), sides); }
   constexpr std::size_t taken() const { return taken_; }
   constexpr bool overran() const { return overran_; }
 

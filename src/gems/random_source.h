@@ -1,7 +1,6 @@
 #pragma once
 // The run's one pseudo-random generator: a linear congruential generator on 24 bits.
 
-#include <cmath>
 #include <concepts>
 #include <cstdint>
 
@@ -24,9 +23,16 @@ struct StateJump {
   }
 };
 
+// The face a die of `sides` shows for the draw u: floor(u * sides + 1), a whole number
+// from 1 to sides, exact in double precision. The rule of every die the tool rolls.
+constexpr int dieFace(float draw, int sides) {
+  const double u = static_cast<double>(draw);
+  return static_cast<int>(u * sides + 1.0);
+}
+
 class RandomSource {
  public:
-  static constexpr std::uint32_t unseededState = 327680;
+  static constexpr std::uint32_t UnseededState = 327680;
 
   constexpr RandomSource() = default;
   constexpr explicit RandomSource(std::uint32_t state) : state_(state & stateMask) {}
@@ -43,6 +49,15 @@ class RandomSource {
     return state_;
   }
 
+  // One draw shown as a die of `sides`, as dieFace(draw(), sides) but in whole numbers:
+  // the draw is state / 2^24 exactly, so floor(u * sides + 1) is (state * sides) / 2^24 + 1,
+  // with no conversion to floating point on the way. Millions of rolls in a long run
+  // make the difference.
+  constexpr int rollDie(int sides) {
+    const std::uint32_t next = advance();  // below 2^24, so next * 100 fits
+    return static_cast<int>((next * static_cast<std::uint32_t>(sides)) >> 24) + 1;
+  }
+
   constexpr std::uint32_t state() const { return state_; }
 
   // The jump of `steps` draws, composed from the one step that advance() takes.
@@ -57,7 +72,7 @@ class RandomSource {
   static constexpr std::uint32_t increment = 0xC39EC3;
   static constexpr std::uint32_t stateMask = 0xFFFFFF;
 
-  std::uint32_t state_ = unseededState;
+  std::uint32_t state_ = UnseededState;
 };
 
 // (((60 h + m) 60 + s) 100 + hundredths) / 100, rounded to single precision.
@@ -67,25 +82,12 @@ float secondsSinceMidnight(int hours, int minutes, int seconds, int hundredths);
 // double, XOR the word below it.
 std::uint16_t seedWord(float secondsSinceMidnight);
 
-// Anything that hands out draws like RandomSource; the tests script their own.
+// Anything that hands out draws and rolls dice on them like RandomSource; the tests script
+// their own, whose rollDie is dieFace(draw(), sides).
 template <typename Source>
-concept DrawSource = requires(Source& source) {
+concept DrawSource = requires(Source& source, int sides) {
   { source.draw() } -> std::same_as<float>;
+  { source.rollDie(sides) } -> std::same_as<int>;
 };
-
-// A whole number from 1 to sides: floor(u * sides + 1), exact in double precision.
-template <DrawSource Source>
-constexpr int rollDie(Source& source, int sides) {
-  const double u = static_cast<double>(source.draw());
-  return static_cast<int>(u * sides + 1.0);
-}
-
-// The same roll on the run's own generator, in whole numbers: its draw is state / 2^24
-// exactly, so floor(u * sides + 1) is (state * sides) / 2^24 + 1, with no conversion to
-// floating point on the way. Millions of rolls in a long run make the difference.
-constexpr int rollDie(RandomSource& source, int sides) {
-  const std::uint32_t state = source.advance();  // below 2^24, so state * 100 fits
-  return static_cast<int>((state * static_cast<std::uint32_t>(sides)) >> 24) + 1;
-}
 
 }  // namespace kestrivo

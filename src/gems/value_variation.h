@@ -65,26 +65,26 @@ constexpr float scaleByTenths(float value, int multiplier) {
 // Gives back what it did; nothing when the variation roll left the value as it was.
 template <DrawSource Source>
 constexpr std::optional<AppliedVariation> varyGemValue(Gem& gem, Source& source) {
-  if (rollDie(source, 100) > 33) return std::nullopt;
+  if (source.rollDie(100) > 33) return std::nullopt;
   float& value = gem.value;
-  const auto face = static_cast<VariationFace>(rollDie(source, 6));
+  const auto face = static_cast<VariationFace>(source.rollDie(6));
   std::uint32_t figure = 0;
   switch (face) {
     case VariationFace::StepUp:
       do {
         value = stepUp(value);
         ++figure;
-      } while (rollDie(source, 6) == 1);
+      } while (source.rollDie(6) == 1);
       break;
     case VariationFace::Double: value *= 2.0f; break;
     case VariationFace::RaiseTenths: {
-      const int multiplier = 10 + rollDie(source, 6);
+      const int multiplier = 10 + source.rollDie(6);
       value = scaleByTenths(value, multiplier);
       figure = static_cast<std::uint32_t>(multiplier);
       break;
     }
     case VariationFace::LowerTenths: {
-      const int multiplier = 10 - rollDie(source, 4);
+      const int multiplier = 10 - source.rollDie(4);
       value = scaleByTenths(value, multiplier);
       figure = static_cast<std::uint32_t>(multiplier);
       break;
@@ -94,7 +94,7 @@ constexpr std::optional<AppliedVariation> varyGemValue(Gem& gem, Source& source)
       do {
         value = stepDown(value);
         ++figure;
-      } while (rollDie(source, 6) == 6);
+      } while (source.rollDie(6) == 6);
       break;
   }
   return AppliedVariation{face, figure};

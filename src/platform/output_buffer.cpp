@@ -1,8 +1,19 @@
 #include "platform/output_buffer.h"
 
+#include <algorithm>
+
 namespace kestrivo {
 
-OutputBuffer::OutputBuffer(ByteSink& sink) : sink_(sink), bytes_(new char[capacity]) {}
+OutputBuffer::OutputBuffer(ByteSink& sink) : sink_(sink), bytes_(new char[Capacity + MaxClaim]) {}
+
+void OutputBuffer::appendLong(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const std::size_t size = std::min(bytes.size(), MaxClaim);
+    std::memcpy(claim(size), bytes.data(), size);
+    commit(size);
+    bytes.remove_prefix(size);
+  }
+}
 
 void OutputBuffer::flush() {
   if (size_ == 0) return;
@@ -11,15 +22,12 @@ void OutputBuffer::flush() {
   sink_.write({bytes_.get(), pending});
 }
 
-void OutputBuffer::appendSlow(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (size_ == capacity) flush();
-    const std::size_t room = capacity - size_;
-    const std::size_t taken = bytes.size() < room ? bytes.size() : room;
-    std::memcpy(bytes_.get() + size_, bytes.data(), taken);
-    size_ += taken;
-    bytes.remove_prefix(taken);
-  }
+void OutputBuffer::handOnFullBuffer() {
+  const std::size_t beyond = size_ - Capacity;
+  size_ = 0;  // as in flush(), nothing is kept when the write fails
+  sink_.write({bytes_.get(), Capacity});
+  std::memmove(bytes_.get(), bytes_.get() + Capacity, beyond);
+  size_ = beyond;
 }
 
 }  // namespace kestrivo

@@ -1,7 +1,8 @@
 #pragma once
-// Collects the bytes of a run and hands them to standard output in large writes, so a run
-// of any length costs a few system calls, never one per line.
+// Collects the bytes of a run and hands them to standard output in writes of a fixed
+// size, so a run of any length costs a few system calls, never one per line.
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -13,42 +14,50 @@ namespace kestrivo {
 
 class OutputBuffer {
  public:
-  static constexpr std::size_t capacity = 64 * 1024;
+  // The size of every write but the last of a run.
+  static constexpr std::size_t Capacity = 64 * 1024;
+  // The most that one claim may ask for.
+  static constexpr std::size_t MaxClaim = 512;
 
   explicit OutputBuffer(ByteSink& sink);
 
-  void append(std::string_view bytes) {
-    if (bytes.size() > capacity - size_) {
-      appendSlow(bytes);
-      return;
-    }
-    std::memcpy(bytes_.get() + size_, bytes.data(), bytes.size());
-    size_ += bytes.size();
+  // Room for `size` bytes (at most MaxClaim) at the end of the buffer, to be written in
+  // place and then taken with commit(). The room is always there: the buffer keeps
+  // MaxClaim bytes beyond Capacity, and commit() hands a full buffer on at once.
+  char* claim(std::size_t size) {
+    assert(size <= MaxClaim);
+    claimed_ = size;
+    return bytes_.get() + size_;
   }
 
-  // Bytes made in place by `make`, which writes at most MaxSize of them to the pointer it
-  // is handed and returns how many it wrote. Made straight into the buffer when they fit,
-  // so a report line is never copied on its way; otherwise made aside and appended, so
-  // that only full buffers are handed on, as with append().
-  template <std::size_t MaxSize, class Make>
-  void appendInPlace(Make make) {
-    if (MaxSize <= capacity - size_) {
-      size_ += make(bytes_.get() + size_);
+  // Takes the first `size` bytes written to the room of the last claim.
+  void commit(std::size_t size) {
+    assert(size <= claimed_);
+    claimed_ = 0;
+    size_ += size;
+    if (size_ >= Capacity) handOnFullBuffer();
+  }
+
+  void append(std::string_view bytes) {
+    if (bytes.size() > MaxClaim) {
+      appendLong(bytes);
       return;
     }
-    char aside[MaxSize];
-    append({aside, make(aside)});
+    std::memcpy(claim(bytes.size()), bytes.data(), bytes.size());
+    commit(bytes.size());
   }
 
   // Hands every buffered byte to the sink; a WriteError from the sink passes through.
   void flush();
 
  private:
-  void appendSlow(std::string_view bytes);
+  void appendLong(std::string_view bytes);
+  void handOnFullBuffer();
 
   ByteSink& sink_;
   std::unique_ptr<char[]> bytes_;
-  std::size_t size_ = 0;
+  std::size_t size_ = 0;  // below Capacity between calls
+  std::size_t claimed_ = 0;
 };
 
 }  // namespace kestrivo

@@ -1,5 +1,7 @@
 #include "report/console.h"
 
+#include <cassert>
+
 namespace kestrivo {
 
 ConsoleMode chooseConsoleMode(Terminal& terminal) {
@@ -44,6 +46,26 @@ void Console::endLine() {
   }
   followTerminal();
   screenLineEnd();
+}
+
+char* Console::claimLine(std::size_t size) {
+  if (mode_ == ConsoleMode::Stream) {
+    claimedLine_ = output_.claim(size + 2);
+  } else {
+    assert(size <= sizeof line_);
+    claimedLine_ = line_;
+  }
+  return claimedLine_;
+}
+
+void Console::commitLine(std::size_t size) {
+  if (mode_ == ConsoleMode::Stream) {
+    claimedLine_[size] = '\r';
+    claimedLine_[size + 1] = '\n';
+    output_.commit(size + 2);
+    return;
+  }
+  writeLine({line_, size});
 }
 
 void Console::writeRaw(std::string_view bytes) {

@@ -21,8 +21,6 @@ class Console {
   Console(ConsoleMode mode, ScreenSize size, OutputBuffer& output, ScreenDevice& screen,
           Terminal& terminal);
 
-  ConsoleMode mode() const { return mode_; }
-
   void clearScreen();
   void writeText(std::string_view text);
   void endLine();
@@ -30,23 +28,13 @@ class Console {
     writeText(text);
     endLine();
   }
-  // The same for a line that `make` writes to the pointer it is handed, at most MaxSize
-  // characters, returning how many. In Stream mode it is made straight into the output
-  // buffer: a long report writes millions of lines.
-  template <std::size_t MaxSize, class Make>
-  void writeLineInPlace(Make make) {
-    if (mode_ == ConsoleMode::Stream) {
-      output_.appendInPlace<MaxSize + 2>([&](char* out) {
-        const std::size_t size = make(out);
-        out[size] = '\r';
-        out[size + 1] = '\n';
-        return size + 2;
-      });
-      return;
-    }
-    char line[MaxSize];
-    writeLine({line, make(line)});
-  }
+
+  // Room for a line of at most `size` characters (below OutputBuffer::MaxClaim), to be
+  // made in place and then written with commitLine(), which adds the line end. In Stream
+  // mode the room is in the output buffer itself: a long report writes millions of lines.
+  char* claimLine(std::size_t size);
+  // Writes the first `size` characters made in the room of the last claimLine().
+  void commitLine(std::size_t size);
 
   // The error report and its key prompt: printable text and CR LF pairs, which go to
   // standard output as they stand, from the console's cursor. On the screen the
@@ -89,6 +77,10 @@ class Console {
   // screen is the shell's again, and the rest is written where the terminal's cursor is.
   bool wroteRaw_ = false;
   bool screenGivenBack_ = false;
+  // The room of the last claimLine(): in the output buffer, or in Screen mode line_,
+  // where the line is made before it is put on the screen.
+  char* claimedLine_ = nullptr;
+  char line_[OutputBuffer::MaxClaim];
 };
 
 }  // namespace kestrivo

@@ -4,22 +4,14 @@
 #include <array>
 #include <cmath>
 
-#include "report/powers.h"
+#include "report/exact_integers.h"
 
 namespace kestrivo {
 namespace {
 
-using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;
-
-constexpr auto Pow10 = powersOf<u128, 10, 39>();
-
 // Powers of five up to 5^44, the largest whose product with a 24-bit significand still
 // fits in 128 bits.
 constexpr auto Pow5 = powersOf<u128, 5, 45>();
-
-constexpr u64 TenTo15 = static_cast<u64>(Pow10[15]);
-constexpr u64 TenTo16 = 10 * TenTo15;
 
 DecimalFigure figureOfInteger(u128 n) {
   int count = 1;

@@ -113,11 +113,9 @@ void JsonReport::gem(const JsonGem& gem) {
   firstGem_ = false;
   if (gem.name.size() <= longestPlainName && plainText(gem.name)) {
     // Every gem of a run takes this road: the entry is made straight in the buffer.
-    output_.appendInPlace<gemEntryCapacity>([&](char* start) {
-      char* out = put(start, opening);
-      out = putString(out, gem.name);
-      return static_cast<std::size_t>(putGemFields(out, gem) - start);
-    });
+    char* start = output_.claim(gemEntryCapacity);
+    char* out = putString(put(start, opening), gem.name);
+    output_.commit(static_cast<std::size_t>(putGemFields(out, gem) - start));
     return;
   }
   std::string entry(opening);

@@ -11,13 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "reference/reference_picture.h"
-#include "report/picture.h"
+#include "report/report_lines.h"
 
 namespace {
 
@@ -54,17 +56,18 @@ void report(Shared& shared, std::uint32_t bits, std::string_view fast, std::stri
   std::fflush(stdout);
 }
 
-void checkPattern(Shared& shared, std::uint32_t bits) {
+// Both ways the tool makes a field: through the memo for a gem line, and through the
+// total line's own call of the field writer.
+void checkPattern(Shared& shared, kestrivo::ReportFieldMemo& memo, std::uint32_t bits) {
   const float value = std::bit_cast<float>(bits);
   const std::string expected = kestrivo::reference::referenceNumericField(value, ReportField);
-  const kestrivo::FieldText field = kestrivo::formatNumericField(value, ReportField);
-  if (field.view() != expected) {
-    report(shared, bits, field.view(), expected);
+  const std::string_view field = memo.fieldOf(value).view();
+  if (field != expected) {
+    report(shared, bits, field, expected);
     return;
   }
-  // The total line writes the field by its own route; it must be the same text.
-  const kestrivo::LineText line = kestrivo::formatTotalLine(value);
-  if (line.view() != expected + " gp") report(shared, bits, line.view(), expected + " gp");
+  const std::string line = kestrivo::formatTotalLine(value);
+  if (line != expected + " gp") report(shared, bits, line, expected + " gp");
 }
 
 void progress(Shared& shared) {
@@ -80,6 +83,7 @@ void progress(Shared& shared) {
 }
 
 void work(Shared& shared) {
+  auto memo = std::make_unique<kestrivo::ReportFieldMemo>();
   for (;;) {
     const std::uint64_t chunk = shared.nextChunk++;
     if (chunk >= shared.chunkCount()) return;
@@ -89,7 +93,7 @@ void work(Shared& shared) {
     for (std::uint64_t bits = begin; bits <= end; ++bits) {
       const auto pattern = static_cast<std::uint32_t>(bits);
       if (!isFinitePattern(pattern)) continue;  // NaN and the infinities are no amounts
-      checkPattern(shared, pattern);
+      checkPattern(shared, *memo, pattern);
       ++checked;
     }
     shared.checked += checked;

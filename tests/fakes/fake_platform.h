@@ -12,7 +12,7 @@
 
 #include "platform/platform.h"
 
-namespace kestrivo::testing {
+namespace kestrivo::fakes {
 
 // What the fakes were asked to do, in order: "time", "clear", "write", "key", ...
 using EventLog = std::vector<std::string>;
@@ -198,4 +198,4 @@ class FakeScreen final : public ScreenDevice {
   EventLog* log_;
 };
 
-}  // namespace kestrivo::testing
+}  // namespace kestrivo::fakes

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "gems/random_source.h"
+
 namespace kestrivo::fakes {
 
 // The draw for which rollDie(sides) shows `roll`: the smallest multiple of 2^-24 (the
@@ -48,6 +50,9 @@ class ScriptedDraws {
     }
     return draws_[taken_++];
   }
+
+  // Rolls by the rule of every die, on the next scripted draw.
+  int rollDie(int sides) { return dieFace(draw(), sides); }
 
   std::size_t taken() const { return taken_; }
   std::size_t left() const { return draws_.size() - taken_; }

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kestrivo::testing {
+namespace kestrivo::fakes {
 
 class VtModel {
  public:
@@ -173,4 +173,4 @@ class VtModel {
   std::string parameters_;
 };
 
-}  // namespace kestrivo::testing
+}  // namespace kestrivo::fakes

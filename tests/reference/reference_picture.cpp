@@ -175,4 +175,17 @@ std::string referenceNumericField(float value, NumericField field) {
   return exponentialForm(figure, negative, field);
 }
 
+NumericField readNumericField(std::string_view picture) {
+  NumericField field;
+  std::size_t i = 0;
+  for (; i < picture.size() && (picture[i] == '#' || picture[i] == ','); ++i) {
+    ++field.integerPositions;
+    if (picture[i] == ',') field.groupThousands = true;
+  }
+  if (i + 1 < picture.size() && picture[i] == '.' && picture[i + 1] == '#') {
+    for (++i; i < picture.size() && picture[i] == '#'; ++i) ++field.decimalPlaces;
+  }
+  return field;
+}
+
 }  // namespace kestrivo::reference

@@ -4,11 +4,17 @@
 // It shares nothing with the formatter of the tool and exists only to be compared with it.
 
 #include <string>
+#include <string_view>
 
-#include "report/picture.h"
+#include "report/numeric_field.h"
 
 namespace kestrivo::reference {
 
 std::string referenceNumericField(float value, NumericField field);
+
+// Reads the numeric field at the start of a picture: '#' and ',' up to the point count as
+// positions (any ',' switches grouping on), then a '.' followed by '#' gives the decimal
+// places. Reading stops at the first character that is not part of the field.
+NumericField readNumericField(std::string_view picture);
 
 }  // namespace kestrivo::reference

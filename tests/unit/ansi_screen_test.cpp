@@ -12,10 +12,10 @@
 namespace kestrivo {
 namespace {
 
-using testing::FakeScreen;
-using testing::FakeTerminal;
-using testing::RecordingSink;
-using testing::VtModel;
+using fakes::FakeScreen;
+using fakes::FakeTerminal;
+using fakes::RecordingSink;
+using fakes::VtModel;
 
 // A Screen-mode console drawing through AnsiScreen into a recorded byte stream.
 struct AnsiRig {

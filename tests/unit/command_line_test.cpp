@@ -11,10 +11,10 @@
 namespace kestrivo {
 namespace {
 
-using testing::FakeClock;
-using testing::FakeScreen;
-using testing::FakeTerminal;
-using testing::RecordingSink;
+using fakes::FakeClock;
+using fakes::FakeScreen;
+using fakes::FakeTerminal;
+using fakes::RecordingSink;
 
 // One run of the whole tool against fakes, at 12:34:56.78 unless the test says otherwise.
 struct ToolRig {

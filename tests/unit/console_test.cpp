@@ -2,17 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "fakes/fake_platform.h"
 
 namespace kestrivo {
 namespace {
 
-using testing::EventLog;
-using testing::FakeScreen;
-using testing::FakeTerminal;
-using testing::RecordingSink;
+using fakes::EventLog;
+using fakes::FakeScreen;
+using fakes::FakeTerminal;
+using fakes::RecordingSink;
 
 // A console of either mode wired to fakes; the screen is 25 by 80 unless said otherwise.
 struct Rig {
@@ -44,7 +46,7 @@ TEST(ConsoleModeTest, ScreenOnlyForATerminalThatTakesControlSequences) {
       {false, false, ConsoleMode::Stream},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message()
+    SCOPED_TRACE(testing::Message()
                  << "terminal " << c.outputIsTerminal << ", sequences " << c.controlSequences);
     FakeTerminal terminal;
     terminal.outputIsTerminal = c.outputIsTerminal;
@@ -123,7 +125,7 @@ TEST(ScreenConsoleTest, OnlyThePrintAreaScrollsAndTheCursorEndsBelowTheLastLine)
       {24, 2, 23, 1, 24}, {25, 3, 23, 2, 24}, {31, 9, 23, 8, 24}, {100, 78, 23, 77, 24},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.lines << " lines");
+    SCOPED_TRACE(testing::Message() << c.lines << " lines");
     Rig rig(ConsoleMode::Screen);
     rig.console.clearScreen();
     for (int n = 1; n <= c.lines; ++n) {
@@ -315,6 +317,36 @@ TEST(ScreenConsoleTest, AfterRawBytesTheVisibleCursorStaysWhereTheyLeftIt) {
   rig.console.finish();
   EXPECT_EQ(rig.sink.bytes, "\r\nOverflow\r\n");
   EXPECT_EQ(rig.screen.finishedAt, std::make_pair(0, 0));
+}
+
+TEST(ClaimedLineTest, ConsoleWritesLinesMadeInItsRoomAsItWritesTexts) {
+  // Both modes, lines longer than a row, which wrap, and enough of them to scroll; each
+  // line is made in room claimed for more than it takes.
+  const std::vector<std::string> lines = {"     10.00 gp Banded Agate", "", "  2,570.00 gp",
+                                          "%2,560,000.00 gp Purple Star Cowrie",
+                                          std::string(85, 'x')};
+  for (const ConsoleMode mode : {ConsoleMode::Stream, ConsoleMode::Screen}) {
+    SCOPED_TRACE(mode == ConsoleMode::Stream ? "Stream" : "Screen");
+    Rig made(mode);
+    Rig text(mode);
+    made.console.clearScreen();
+    text.console.clearScreen();
+    for (int repeat = 0; repeat < 6; ++repeat) {
+      for (const std::string& line : lines) {
+        char* room = made.console.claimLine(100);
+        std::copy(line.begin(), line.end(), room);
+        made.console.commitLine(line.size());
+        text.console.writeLine(line);
+      }
+    }
+    made.console.finish();
+    text.console.finish();
+    EXPECT_EQ(made.sink.bytes, text.sink.bytes);
+    for (int row = 1; row <= ScreenSize{}.rows; ++row) {
+      EXPECT_EQ(made.screen.row(row), text.screen.row(row)) << "row " << row;
+    }
+    EXPECT_EQ(made.screen.finishedAt, text.screen.finishedAt);
+  }
 }
 
 }  // namespace

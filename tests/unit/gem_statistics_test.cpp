@@ -17,7 +17,7 @@
 #include "gems/gem_tables.h"
 #include "gems/random_source.h"
 #include "gems/value_variation.h"
-#include "unit/expected_gem_tables.h"
+#include "reference/expected_gem_tables.h"
 
 namespace kestrivo {
 namespace {
@@ -35,6 +35,10 @@ struct CountingSource {
   float draw() {
     ++draws;
     return random.draw();
+  }
+  int rollDie(int sides) {
+    ++draws;
+    return random.rollDie(sides);
   }
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fakes/scripted_draws.h"
-#include "unit/expected_gem_tables.h"
+#include "reference/expected_gem_tables.h"
 
 namespace kestrivo {
 namespace {

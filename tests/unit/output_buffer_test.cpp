@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -10,9 +11,9 @@
 namespace kestrivo {
 namespace {
 
-using testing::RecordingSink;
+using fakes::RecordingSink;
 
-constexpr std::size_t chunk = 64 * 1024;
+constexpr std::size_t chunk = OutputBuffer::Capacity;
 
 std::string pattern(std::size_t size) {
   std::string text(size, ' ');
@@ -84,6 +85,59 @@ TEST(OutputBufferTest, AFailedWritePassesThroughAndItsBytesAreNotSentAgain) {
   EXPECT_EQ(sink.bytes, "next");
 }
 #endif  // __cpp_exceptions
+
+TEST(OutputBufferTest, BytesMadeInClaimedRoomLeaveInFullChunksAsAppendedOnes) {
+  // Pieces of every length up to 39 made in room claimed for 40, until the buffer has
+  // been handed on several times, so that pieces meet its end at every offset.
+  RecordingSink madeSink;
+  RecordingSink textSink;
+  OutputBuffer made(madeSink);
+  OutputBuffer appended(textSink);
+  std::string expected;
+  const std::string text = "%999,999,936.00 gp Snowflake Obsidian\r\n";  // 39 characters
+  for (std::size_t i = 0; expected.size() < 5 * chunk; ++i) {
+    const std::string_view piece = std::string_view(text).substr(0, i % (text.size() + 1));
+    char* room = made.claim(40);
+    std::copy(piece.begin(), piece.end(), room);
+    made.commit(piece.size());
+    appended.append(piece);
+    expected.append(piece);
+  }
+  made.flush();
+  appended.flush();
+  EXPECT_EQ(madeSink.bytes, expected);
+  EXPECT_EQ(textSink.bytes, expected);
+  ASSERT_GT(madeSink.writeSizes.size(), 1u);
+  for (std::size_t i = 0; i + 1 < madeSink.writeSizes.size(); ++i) {
+    EXPECT_EQ(madeSink.writeSizes[i], chunk) << "write " << i;
+  }
+  EXPECT_EQ(madeSink.writeSizes, textSink.writeSizes);
+}
+
+TEST(OutputBufferTest, OnlyTheCommittedPartOfAClaimIsKept) {
+  RecordingSink sink;
+  OutputBuffer output(sink);
+  char* room = output.claim(OutputBuffer::MaxClaim);
+  std::fill_n(room, OutputBuffer::MaxClaim, 'x');
+  output.commit(3);
+  output.append("yz");
+  output.flush();
+  EXPECT_EQ(sink.bytes, "xxxyz");
+}
+
+#if GTEST_HAS_DEATH_TEST
+TEST(OutputBufferDeathTest, ClaimsBeyondTheLimitAndOverlongCommitsAreCaughtInCheckedBuilds) {
+  RecordingSink sink;
+  OutputBuffer output(sink);
+  EXPECT_DEBUG_DEATH(output.claim(OutputBuffer::MaxClaim + 1), "");
+  EXPECT_DEBUG_DEATH(
+      {
+        output.claim(4);
+        output.commit(5);
+      },
+      "");
+}
+#endif
 
 TEST(WriteErrorTest, OnlyAClosedPipeMeansTheReaderHasGone) {
   EXPECT_TRUE(WriteError(EPIPE).readerGone());

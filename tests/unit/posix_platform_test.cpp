@@ -23,7 +23,7 @@ TEST(UsableScreenSizeTest, UnknownSizesFallBackAndARowIsLeftBesidesTheBottomOne)
       {2, 10, 2, 10}, {10, 24, 10, 24}, {60, 200, 60, 200},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.rows << " by " << c.columns);
+    SCOPED_TRACE(testing::Message() << c.rows << " by " << c.columns);
     const ScreenSize size = usableScreenSize(c.rows, c.columns);
     EXPECT_EQ(size.rows, c.expectedRows);
     EXPECT_EQ(size.columns, c.expectedColumns);

@@ -18,7 +18,7 @@ TEST(RandomSource, FirstPercentileRollAfterSeeding) {
   RandomSource random;
   random.seed(secondsSinceMidnight(12, 34, 56, 78));
   EXPECT_EQ(random.state(), 0xDEFFu << 8);
-  EXPECT_EQ(rollDie(random, 100), 89);
+  EXPECT_EQ(random.rollDie(100), 89);
 }
 
 TEST(RandomSource, UnseededStateAndFirstDraw) {
@@ -70,7 +70,7 @@ TEST(RandomSource, FullPeriodVisitsEveryStateOnce) {
     seen[random.state()] = true;
     largest = std::max(largest, u);
   }
-  EXPECT_EQ(random.state(), RandomSource::unseededState);
+  EXPECT_EQ(random.state(), RandomSource::UnseededState);
   EXPECT_EQ(largest, 1.0f - 0x1p-24f);
 }
 
@@ -110,29 +110,21 @@ TEST(RandomSource, SeedingSetsTheSeedWordTimes256AndDrawsNothing) {
     random.draw();  // seeding replaces the whole state, whatever came before
     random.seed(c.seconds);
     EXPECT_EQ(random.state(), static_cast<std::uint32_t>(c.word) << 8);
-    EXPECT_EQ(rollDie(random, 100), c.firstPercentile);
+    EXPECT_EQ(random.rollDie(100), c.firstPercentile);
   }
 }
 
-// Hands out the draw it is told to, for walking the whole grid of draws.
-struct ChosenDraw {
-  float u = 0.0f;
-  float draw() { return u; }
-};
-
-TEST(RandomSource, RollDieSplitsTheGridOfDrawsEvenly) {
+TEST(DieFace, SplitsTheGridOfDrawsEvenly) {
   // Over all 2^24 possible draws, face r of an n-sided die is shown by the draws
   // k / 2^24 with (r - 1) / n <= k / 2^24 < r / n: ceil(r 2^24 / n) - ceil((r - 1) 2^24 / n)
   // of them, and the faces come in order as k grows.
   for (const int sides : {100, 6, 5, 4}) {
     SCOPED_TRACE(sides);
     const auto ceilDiv = [sides](long long r) { return (r * (1LL << 24) + sides - 1) / sides; };
-    ChosenDraw source;
     int face = 1;
     long long firstOfFace = 0;
     for (long long k = 0; k < (1LL << 24); ++k) {
-      source.u = static_cast<float>(k) * 0x1p-24f;
-      const int roll = rollDie(source, sides);
+      const int roll = dieFace(static_cast<float>(k) * 0x1p-24f, sides);
       if (roll == face) continue;
       ASSERT_EQ(roll, face + 1) << "at k = " << k;
       ASSERT_EQ(k - firstOfFace, ceilDiv(face) - ceilDiv(face - 1)) << "face " << face;
@@ -141,6 +133,27 @@ TEST(RandomSource, RollDieSplitsTheGridOfDrawsEvenly) {
     }
     EXPECT_EQ(face, sides);
     EXPECT_EQ((1LL << 24) - firstOfFace, ceilDiv(sides) - ceilDiv(sides - 1));
+  }
+}
+
+TEST(RandomSource, RollDieInWholeNumbersIsTheDieFaceOfTheDrawForEveryState) {
+  // The run's generator rolls in whole numbers; from every one of the 2^24 states it must
+  // show the face that the rule of every die gives for the same draw, and step alike.
+  for (const int sides : {4, 5, 6, 100}) {
+    SCOPED_TRACE(sides);
+    int mismatches = 0;
+    for (std::uint32_t state = 0; state < (1u << 24) && mismatches < 5; ++state) {
+      RandomSource rolled(state);
+      RandomSource drawn(state);
+      const int roll = rolled.rollDie(sides);
+      const int expected = dieFace(drawn.draw(), sides);
+      // The next state by the generator's rule, worked out apart from the class.
+      const std::uint64_t next = (std::uint64_t{state} * 0xFD43FD + 0xC39EC3) % (1u << 24);
+      if (roll != expected || rolled.state() != next || drawn.state() != next) {
+        ++mismatches;
+        ADD_FAILURE() << "state " << state << ": rolled " << roll << ", expected " << expected;
+      }
+    }
   }
 }
 

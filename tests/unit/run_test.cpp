@@ -7,15 +7,18 @@
 #include <vector>
 
 #include "fakes/fake_platform.h"
+#include "gems/gem_tables.h"
+#include "gems/value_variation.h"
+#include "reference/reference_picture.h"
 
 namespace kestrivo {
 namespace {
 
-using testing::EventLog;
-using testing::FakeClock;
-using testing::FakeScreen;
-using testing::FakeTerminal;
-using testing::RecordingSink;
+using fakes::EventLog;
+using fakes::FakeClock;
+using fakes::FakeScreen;
+using fakes::FakeTerminal;
+using fakes::RecordingSink;
 
 // One run against fakes. Standard output is redirected unless the test says otherwise.
 struct RunRig {
@@ -125,14 +128,23 @@ TEST(RunToolTest, ACountBelowOneGivesTheUsageText) {
   }
 }
 
-TEST(RunToolTest, TheContactLinesCompleteTheUsageTextPlainly) {
+TEST(RunToolTest, TheContactLinesAsWrittenCompleteTheUsageTextPlainly) {
+  // The last two lines of the usage text as the tool writes them: indented by two blanks
+  // like the rest, printable, short enough for any screen, the sentence ended.
+  RunRig rig;
+  rig.run("");
+  const std::vector<std::string> lines = rig.lines();
+  ASSERT_EQ(lines.size(), 8u);
   for (std::size_t i = 6; i < 8; ++i) {
-    const std::string& line = expectedUsage[i];
+    const std::string& line = lines[i];
+    SCOPED_TRACE(line);
+    ASSERT_GT(line.size(), 2u);
     EXPECT_EQ(line.substr(0, 2), "  ");
     EXPECT_NE(line[2], ' ');
     EXPECT_LT(line.size(), 72u);
+    for (const char c : line) EXPECT_TRUE(c >= ' ' && c <= '~') << static_cast<int>(c);
   }
-  EXPECT_EQ(expectedUsage[7].back(), '.');  // the sentence of line 6 ends here
+  EXPECT_EQ(lines[7].back(), '.');  // the sentence of line 6 ends here
 }
 
 TEST(RunToolTest, TheUsageTextOnTheScreenTakesRowsOneToEight) {
@@ -178,14 +190,17 @@ TEST(RunToolTest, TheKeyPromptFollowsOnlyWhenInputAndOutputAreBothTheTerminal) {
     bool prompt;
   };
   const Case cases[] = {
-      {true, true, true, true},   {true, true, false, true},  // a dumb terminal is still the
-                                                              // terminal
-      {true, false, true, false}, {false, true, true, false}, {false, false, true, false},
+      {true, true, true, true},
+      {true, true, false, true},  // a dumb terminal is still the
+                                  // terminal
+      {true, false, true, false},
+      {false, true, true, false},
+      {false, false, true, false},
   };
   const std::string prompt = "\r\nHit any key to return to system";
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "input " << c.input << ", output " << c.output
-                                      << ", sequences " << c.controlSequences);
+    SCOPED_TRACE(testing::Message() << "input " << c.input << ", output " << c.output
+                                    << ", sequences " << c.controlSequences);
     RunRig rig;
     rig.terminal.inputIsTerminal = c.input;
     rig.terminal.outputIsTerminal = c.output;
@@ -230,6 +245,28 @@ TEST(RunToolTest, ACountGivesThatManyGemLinesAndOneTotalLine) {
   }
 }
 
+TEST(RunToolTest, EachLineOfAReportIsTheReferenceLineOfItsGemAndTotal) {
+  // The gems rolled again from the same seed, their lines made with the slow reference of
+  // the field: the report must hold exactly these, whatever short cuts the tool takes.
+  constexpr int count = 3000;
+  RunRig rig;
+  rig.run(std::to_string(count));
+  const std::vector<std::string> lines = rig.lines();
+  ASSERT_EQ(lines.size(), count + 1u);
+  RandomSource random;
+  random.seed(secondsSinceMidnight(12, 34, 56, 78));
+  float total = 0.0f;
+  for (std::size_t i = 0; i < count; ++i) {
+    Gem gem = selectGem(random);
+    varyGemValue(gem, random);
+    total += gem.value;
+    const std::string expected =
+        reference::referenceNumericField(gem.value, ReportField) + " gp " + std::string(gem.name);
+    ASSERT_EQ(lines[i], expected) << "gem " << i + 1;
+  }
+  EXPECT_EQ(lines.back(), reference::referenceNumericField(total, ReportField) + " gp");
+}
+
 TEST(RunToolTest, TheSameTimeOfDayGivesTheSameReport) {
   RunRig first;
   RunRig second;
@@ -243,7 +280,7 @@ TEST(RunToolTest, ALongRunWritesInFullChunks) {
   rig.run("20000");
   ASSERT_GE(rig.sink.writeSizes.size(), 2u);
   for (std::size_t i = 0; i + 1 < rig.sink.writeSizes.size(); ++i) {
-    EXPECT_EQ(rig.sink.writeSizes[i], OutputBuffer::capacity) << "write " << i;
+    EXPECT_EQ(rig.sink.writeSizes[i], OutputBuffer::Capacity) << "write " << i;
   }
   EXPECT_EQ(rig.lines().size(), 20001u);
 }
@@ -268,13 +305,13 @@ TEST(RunToolTest, AFailedWriteEndsTheRunAtOnce) {
       {EBADF, 0, 1, "kestrivo: write error: Bad file descriptor\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "errno " << c.errorNumber << " after " << c.failAfter);
+    SCOPED_TRACE(testing::Message() << "errno " << c.errorNumber << " after " << c.failAfter);
     RunRig rig;
     rig.sink.failAfter = c.failAfter;
     rig.sink.failErrno = c.errorNumber;
     EXPECT_EQ(rig.run("20000"), c.status);
     EXPECT_EQ(rig.errors.bytes, c.told);
-    EXPECT_EQ(rig.sink.writeSizes.size(), c.failAfter / OutputBuffer::capacity + 1);
+    EXPECT_EQ(rig.sink.writeSizes.size(), c.failAfter / OutputBuffer::Capacity + 1);
   }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fakes/scripted_draws.h"
+#include "reference/exact_tenths.h"
 
 namespace kestrivo {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 using fakes::Roll;
 using fakes::ScriptedDraws;
 using enum VariationFace;
+using reference::exactTenths;
 
 float fromBits(std::uint32_t bits) { return std::bit_cast<float>(bits); }
 
@@ -87,7 +89,7 @@ void PrintTo(const AppliedVariation& made, std::ostream* out) {
 
 namespace {
 
-class Variation : public ::testing::TestWithParam<VariationCase> {};
+class Variation : public testing::TestWithParam<VariationCase> {};
 
 TEST_P(Variation, GivesTheValueAndTakesExactlyTheRolls) {
   const VariationCase& c = GetParam();
@@ -109,7 +111,7 @@ constexpr Roll d4(int shows) { return {4, shows}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Faces, Variation,
-    ::testing::Values(
+    testing::Values(
         VariationCase{"roll 34 leaves it", 50.0f, {percentile(34)}, 50.0f, std::nullopt},
         VariationCase{"roll 100 leaves it", 0.7f, {percentile(100)}, 0.7f, std::nullopt},
         VariationCase{
@@ -258,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {percentile(7), d6(4), d4(1)},
                       fromBits(0x3F4F5C29),
                       AppliedVariation{LowerTenths, 9}}),
-    [](const ::testing::TestParamInfo<VariationCase>& caseInfo) {
+    [](const testing::TestParamInfo<VariationCase>& caseInfo) {
       std::string name;
       for (const char ch : caseInfo.param.label)
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -280,37 +282,6 @@ TEST(Variation, TheWholeRunOfDrawsIsTheVariationsOwn) {
   EXPECT_EQ(varyGemValue(gem, script), std::nullopt);
   EXPECT_EQ(gem.value, 3.0f);
   EXPECT_EQ(script.left(), 1u);
-}
-
-// (m * v) / 10 rounded once to the nearest single, ties to even, computed from the
-// integer significand of v without any floating-point division: v = s * 2^e exactly, so
-// the result is (m s / 10) * 2^e, and m s / 10 is rounded to 24 significant bits by hand.
-float exactTenths(float value, int multiplier) {
-  int exponent = 0;
-  const float fraction = std::frexp(value, &exponent);  // value = fraction * 2^exponent
-  // 24-bit whole significand: value = significand * 2^(exponent - 24).
-  const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-  exponent -= 24;
-  // Scale the numerator up so the quotient carries at least 24 + 2 bits, then keep the
-  // remainder as the sticky part.
-  // m s < 2^28, so the scaled numerator stays below 2^58.
-  const std::uint64_t numerator = significand * static_cast<std::uint64_t>(multiplier) << 30;
-  exponent -= 30;
-  std::uint64_t quotient = numerator / 10;
-  bool sticky = numerator % 10 != 0;
-  // Shift the quotient down to exactly 24 bits, collecting the bits shifted out.
-  int width = 0;
-  for (std::uint64_t q = quotient; q != 0; q >>= 1) ++width;
-  const int drop = width - 24;
-  const std::uint64_t one = 1;
-  const std::uint64_t dropped = quotient & ((one << drop) - 1);
-  const std::uint64_t half = one << (drop - 1);
-  quotient >>= drop;
-  exponent += drop;
-  const bool above = dropped > half || (dropped == half && sticky);
-  const bool tie = dropped == half && !sticky;
-  if (above || (tie && (quotient & 1) != 0)) ++quotient;  // may carry to 2^24: still exact
-  return static_cast<float>(std::ldexp(static_cast<double>(quotient), exponent));
 }
 
 TEST(ScaleByTenths, ReferenceAgreesWithTheHandWorkedCases) {

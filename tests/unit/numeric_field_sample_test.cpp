@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "reference/reference_picture.h"
-#include "report/picture.h"
+#include "report/numeric_field.h"
+#include "report/report_lines.h"
 
 namespace kestrivo {
 namespace {
@@ -71,25 +72,24 @@ std::string hex(std::uint32_t bits) {
   return text.str();
 }
 
-TEST(PictureSample, ReportFieldMatchesTheReference) {
+TEST(NumericFieldSample, ReportFieldMatchesTheReference) {
   const std::vector<std::uint32_t> patterns = samplePatterns();
   ASSERT_GT(patterns.size(), 2'500'000u);
   int mismatches = 0;
   for (const std::uint32_t bits : patterns) {
     const float value = std::bit_cast<float>(bits);
     const std::string expected = referenceNumericField(value, ReportField);
-    const FieldText field = formatNumericField(value, ReportField);
-    if (field.view() != expected || formatTotalLine(value).view() != expected + " gp") {
+    const std::string field = formatNumericField(value, ReportField);
+    if (field != expected || formatTotalLine(value) != expected + " gp") {
       if (++mismatches <= 20) {
-        ADD_FAILURE() << hex(bits) << ": \"" << field.view() << "\", reference \"" << expected
-                      << "\"";
+        ADD_FAILURE() << hex(bits) << ": \"" << field << "\", reference \"" << expected << "\"";
       }
     }
   }
   EXPECT_EQ(mismatches, 0);
 }
 
-TEST(PictureSample, OtherFieldsMatchTheReference) {
+TEST(NumericFieldSample, OtherFieldsMatchTheReference) {
   const std::vector<NumericField> fields = {
       {0, 0, false}, {1, 0, false},   {1, 2, false},  {2, 0, true},  {3, 1, false},
       {7, 2, false}, {7, 0, true},    {7, 4, true},   {10, 3, true}, {16, 8, true},
@@ -111,10 +111,9 @@ TEST(PictureSample, OtherFieldsMatchTheReference) {
     for (const std::uint32_t bits : patterns) {
       const float value = std::bit_cast<float>(bits);
       const std::string expected = referenceNumericField(value, field);
-      const FieldText text = formatNumericField(value, field);
-      if (text.view() != expected && ++mismatches <= 5) {
-        ADD_FAILURE() << hex(bits) << ": \"" << text.view() << "\", reference \"" << expected
-                      << "\"";
+      const std::string text = formatNumericField(value, field);
+      if (text != expected && ++mismatches <= 5) {
+        ADD_FAILURE() << hex(bits) << ": \"" << text << "\", reference \"" << expected << "\"";
       }
     }
     EXPECT_EQ(mismatches, 0);

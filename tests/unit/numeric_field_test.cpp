@@ -1,12 +1,15 @@
-#include "report/picture.h"
+#include "report/numeric_field.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "reference/expected_field.h"
 
 namespace kestrivo {
 namespace {
@@ -62,9 +65,9 @@ const std::vector<FieldCase> ReportFieldCases = {
 
 TEST(FormatNumericField, ReportFieldCases) {
   for (const FieldCase& c : ReportFieldCases) {
-    SCOPED_TRACE(::testing::Message()
+    SCOPED_TRACE(testing::Message()
                  << c.why << ", bits 0x" << std::hex << std::bit_cast<std::uint32_t>(c.value));
-    EXPECT_EQ(formatNumericField(c.value, ReportField).view(), c.expected);
+    EXPECT_EQ(formatNumericField(c.value, ReportField), c.expected);
   }
 }
 
@@ -122,7 +125,7 @@ const std::vector<GeneralCase> GeneralFieldCases = {
 TEST(FormatNumericField, OtherFields) {
   for (const GeneralCase& c : GeneralFieldCases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(formatNumericField(c.value, c.field).view(), c.expected);
+    EXPECT_EQ(formatNumericField(c.value, c.field), c.expected);
   }
 }
 
@@ -142,68 +145,80 @@ TEST(FormatNumericField, FieldWidthsOfTheThreeForms) {
 TEST(FormatNumericField, WidestFieldIsNotCut) {
   // 255 positions and 255 decimals: every digit of the largest float and all decimals.
   const NumericField widest{255, 255, true};
-  const FieldText text = formatNumericField(-std::numeric_limits<float>::max(), widest);
+  const std::string text = formatNumericField(-std::numeric_limits<float>::max(), widest);
   const std::string digits = "340,282,346,638,528,900,000,000,000,000,000,000,000";
   const std::string expected =
       blanks(255 - 1 - digits.size()) + "-" + digits + "." + std::string(255, '0');
-  EXPECT_EQ(text.view(), expected);
+  EXPECT_EQ(text, expected);
   EXPECT_EQ(formatNumericField(0x1p-149f, widest).size(), 511u);
 }
 
 TEST(FormatNumericField, NotFiniteValuesGiveAShortMark) {
   // The tool never makes these; they must still give a fixed text, not a crash.
   const float inf = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(formatNumericField(inf, ReportField).view(), "%INF");
-  EXPECT_EQ(formatNumericField(-inf, ReportField).view(), "%-INF");
-  EXPECT_EQ(formatNumericField(std::numeric_limits<float>::quiet_NaN(), ReportField).view(),
-            "%NAN");
-  EXPECT_EQ(formatNumericField(fromBits(0xFF800001u), {0, 0, false}).view(), "%NAN");
+  EXPECT_EQ(formatNumericField(inf, ReportField), "%INF");
+  EXPECT_EQ(formatNumericField(-inf, ReportField), "%-INF");
+  EXPECT_EQ(formatNumericField(std::numeric_limits<float>::quiet_NaN(), ReportField), "%NAN");
+  EXPECT_EQ(formatNumericField(fromBits(0xFF800001u), {0, 0, false}), "%NAN");
 }
 
-TEST(ParseNumericField, ReadsTheFieldAtTheStart) {
-  EXPECT_EQ(parseNumericField("###,###.## gp &"), (NumericField{7, 2, true}));
-  EXPECT_EQ(parseNumericField("#####"), (NumericField{5, 0, false}));
-  EXPECT_EQ(parseNumericField("##.# gp"), (NumericField{2, 1, false}));
-  // A point without a '#' after it is literal text, not part of the field.
-  EXPECT_EQ(parseNumericField("###. gp"), (NumericField{3, 0, false}));
-  EXPECT_EQ(parseNumericField(".##"), (NumericField{0, 2, false}));
+// ---- the normal form against the exact rule ---------------------------------------------
+
+void expectFieldsMatch(const std::vector<float>& values) {
+  int mismatches = 0;
+  for (const float value : values) {
+    const std::string expected = reference::expectedField(value);
+    const std::string field = formatNumericField(value, ReportField);
+    if (field != expected && ++mismatches <= 5) {
+      ADD_FAILURE() << "value " << value << " (bits 0x" << std::hex
+                    << std::bit_cast<std::uint32_t>(value) << std::dec << "): got \"" << field
+                    << "\", expected \"" << expected << '"';
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
-TEST(FormatGemLine, FieldThenUnitThenName) {
-  EXPECT_EQ(formatGemLine({"Banded Agate", 10.0f}).view(), blanks(5) + "10.00 gp Banded Agate");
-  // The overflow widens the line; the name follows it whole.
-  EXPECT_EQ(formatGemLine({"Star Rose Quartz", 2560000.0f}).view(),
-            "%2,560,000.00 gp Star Rose Quartz");
-  const std::string name18 = "Blue Star Sapphire";
-  ASSERT_EQ(name18.size(), 18u);
-  const LineText line = formatGemLine({name18, 0.625f});
-  EXPECT_EQ(line.size(), 32u);
-  EXPECT_EQ(line.view(), blanks(6) + "0.63 gp " + name18);
-  // The widest field with the longest name.
-  EXPECT_EQ(formatGemLine({name18, 1e30f}).view(), "% 100000.00E+25 gp " + name18);
+// Every float from `low` up to and including `high`.
+std::vector<float> everyFloat(float low, float high) {
+  std::vector<float> values;
+  for (float v = low; v <= high; v = std::nextafter(v, 2 * high)) values.push_back(v);
+  return values;
 }
 
-TEST(FormatTotalLine, FieldThenUnit) {
-  EXPECT_EQ(formatTotalLine(2570.0f).view(), blanks(2) + "2,570.00 gp");
-  EXPECT_EQ(formatTotalLine(0.0f).view(), blanks(6) + "0.00 gp");
-  EXPECT_EQ(formatTotalLine(16777216.0f).view(), "%16,777,216.00 gp");
-  EXPECT_EQ(formatTotalLine(1234567936.0f).view(), "% 123456.79E+04 gp");
+TEST(NormalForm, MatchesTheExactRuleAcrossTheWholeRange) {
+  // A spread of bit patterns from 0 to the largest float below 10^6.
+  std::vector<float> values;
+  const auto top = std::bit_cast<std::uint32_t>(999999.9375f);
+  for (std::uint32_t bits = 0; bits <= top; bits += 997)
+    values.push_back(std::bit_cast<float>(bits));
+  expectFieldsMatch(values);
 }
 
-TEST(BoundedText, NeverWritesPastItsCapacity) {
-  BoundedText<4> text;
-  text.append("abc");
-  text.append("def");
-  text.append('g');
-  EXPECT_EQ(text.view(), "abcd");
-  text.appendFilled(1, [](char*) -> std::size_t {
-    ADD_FAILURE() << "no room left";
-    return 1;
-  });
-  EXPECT_EQ(text.size(), 4u);
-  // A name far longer than any gem's is cut at the line's end instead of overrunning it.
-  const std::string longName(200, 'x');
-  EXPECT_EQ(formatGemLine({longName, 1.0f}).size(), LineText::capacity());
+TEST(NormalForm, RoundsExactTiesUp) {
+  // n + 1/8, 3/8, 5/8 and 7/8 are exact halves of a cent; they all round up.
+  std::vector<float> values;
+  for (int n = 0; n < 1000000; n += 7) {
+    for (const float eighth : {0.125f, 0.375f, 0.625f, 0.875f}) {
+      values.push_back(static_cast<float>(n) + eighth);
+    }
+  }
+  expectFieldsMatch(values);
+}
+
+TEST(NormalForm, EveryFloatAroundEachNewWidth) {
+  // Where the rounded amount gains a digit or a comma, and up to the overflow at 10^6.
+  for (const float edge : {0.995f, 9.995f, 99.995f, 999.995f, 9999.995f, 99999.995f}) {
+    SCOPED_TRACE(edge);
+    expectFieldsMatch(everyFloat(edge - edge / 4096, edge + edge / 4096));
+  }
+  expectFieldsMatch(everyFloat(999990.0f, 999999.9375f));
+}
+
+TEST(NormalForm, GemValuesOfTheTables) {
+  // Fractional constants of the tables and values the variation makes from them.
+  expectFieldsMatch({0.5f,  0.6f,  0.7f,  0.8f,   0.9f,    2.2f,     2.6f,     0.25f,
+                     0.35f, 0.54f, 0.63f, 0.66f,  0.96f,   1.1f,     3.3f,     4.5f,
+                     5.2f,  10.0f, 55.0f, 500.0f, 5000.0f, 80000.0f, 640000.0f});
 }
 
 }  // namespace

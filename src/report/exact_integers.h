@@ -1,0 +1,36 @@
+#pragma once
+// The integer types and the table of powers of ten behind the exact decimal arithmetic of
+// the numeric field. Fixed widths throughout, so that every figure comes out the same
+// where std::size_t has 32 bits.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace kestrivo {
+
+using u64 = std::uint64_t;
+__extension__ typedef unsigned __int128 u128;
+
+// base^0 .. base^(Count - 1), worked out at compile time.
+template <typename Unsigned, unsigned Base, std::size_t Count>
+constexpr std::array<Unsigned, Count> powersOf() {
+  std::array<Unsigned, Count> powers{};
+  Unsigned power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= Base;
+  }
+  return powers;
+}
+
+// 10^0 to 10^38: every power of ten below 2^128.
+inline constexpr auto Pow10 = powersOf<u128, 10, 39>();
+
+// 10^k as a 64-bit number, for k up to 19.
+constexpr u64 pow10(int k) { return static_cast<u64>(Pow10[static_cast<std::size_t>(k)]); }
+
+inline constexpr u64 TenTo15 = pow10(15);
+inline constexpr u64 TenTo16 = pow10(16);
+
+}  // namespace kestrivo

@@ -1,0 +1,83 @@
+#pragma once
+// The two lines of a report: one per gem, "###,###.## gp &", and the total after them,
+// "###,###.## gp". Each is its numeric field, then the picture's literal text, then (for
+// a gem) the name, whole.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "gems/gem.h"
+#include "report/numeric_field.h"
+
+namespace kestrivo {
+
+inline constexpr std::string_view GemLinePicture = "###,###.## gp &";
+inline constexpr std::string_view TotalLinePicture = "###,###.## gp";
+
+// A report field's text in room of a fixed size, so that a line takes it with one copy
+// of that size whatever the field's length: a long report makes millions of lines.
+struct ReportFieldText {
+  static constexpr std::size_t Room = 16;  // the widest field, 15 characters, and one more
+  static_assert(maxFieldWidth(ReportField) <= Room);
+
+  char bytes[Room] = {};
+  std::uint8_t size = 0;
+
+  static ReportFieldText of(float value) {
+    ReportFieldText text;
+    text.size = static_cast<std::uint8_t>(writeNumericField(text.bytes, value, ReportField));
+    return text;
+  }
+  std::string_view view() const { return {bytes, size}; }
+};
+
+// The room that a gem line of the tables takes: the widest field, " gp ", the longest
+// name. It is wider than ReportFieldText::Room.
+inline constexpr std::size_t MaxGemLineSize = maxFieldWidth(ReportField) + 4 + MaxGemNameLength;
+static_assert(MaxGemLineSize >= ReportFieldText::Room);
+
+// Writes the gem line of a field and a name to `out` and returns how many characters it
+// wrote. `out` has room for the line and for at least ReportFieldText::Room characters.
+std::size_t writeGemLine(char* out, const ReportFieldText& field, std::string_view name);
+
+std::string formatGemLine(const Gem& gem);
+std::string formatTotalLine(float total);
+
+// Remembers the report fields of recent values. A long report shows few distinct gem
+// values (base values, and the few steps, halves and tenths of them), so nearly every
+// gem line takes a field worked out before instead of working it out again.
+class ReportFieldMemo {
+ public:
+  // The report field of `value`, as writeNumericField makes it; the text stays valid
+  // until the next call.
+  const ReportFieldText& fieldOf(float value) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    Slot& slot = slots_[indexOf(bits)];
+    if (slot.text.size == 0 || slot.bits != bits) {
+      slot.bits = bits;
+      slot.text = ReportFieldText::of(value);
+    }
+    return slot.text;
+  }
+
+ private:
+  static constexpr std::uint32_t SlotCountBits = 10;
+
+  struct Slot {
+    std::uint32_t bits = 0;
+    ReportFieldText text;  // size 0: empty, since no field is empty
+  };
+
+  // Fibonacci hashing: the top bits of the product spread neighbouring patterns apart.
+  static std::size_t indexOf(std::uint32_t bits) {
+    return (bits * 0x9E37'79B1u) >> (32 - SlotCountBits);
+  }
+
+  std::array<Slot, std::size_t{1} << SlotCountBits> slots_{};
+};
+
+}  // namespace kestrivo
