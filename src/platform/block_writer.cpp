@@ -1,0 +1,97 @@
+#include "platform/block_writer.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cassert>
+
+namespace kestrivo {
+
+BlockWriter::BlockWriter(ByteSink& sink, std::size_t blockSize, std::size_t blockCount)
+    : sink_(sink), blockSize_(blockSize), storage_(new char[blockSize * blockCount]) {
+  assert(blockCount >= 2);
+  filled_.reserve(blockCount);
+  empty_.reserve(blockCount);
+  // Handed out from the front: the first block is the lowest.
+  for (std::size_t i = blockCount; i-- > 0;) empty_.push_back(storage_.get() + i * blockSize);
+  // The new thread inherits the signal mask; the run's thread gets its own back at once.
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  thread_ = std::thread([this] { writeBlocks(); });
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+BlockWriter::~BlockWriter() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  toWrite_.notify_one();
+  thread_.join();
+}
+
+char* BlockWriter::firstBlock() {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  assert(!empty_.empty());
+  char* block = empty_.back();
+  empty_.pop_back();
+  return block;
+}
+
+char* BlockWriter::handOver(char* block, std::size_t size) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (failure_.has_value()) raiseFailure(lock);
+  filled_.push_back({block, size});
+  toWrite_.notify_one();
+  written_.wait(lock, [this] { return !empty_.empty() || failure_.has_value(); });
+  if (failure_.has_value()) raiseFailure(lock);
+  char* next = empty_.back();
+  empty_.pop_back();
+  return next;
+}
+
+void BlockWriter::drain() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  written_.wait(lock, [this] { return (filled_.empty() && !writing_) || failure_.has_value(); });
+  if (failure_.has_value()) raiseFailure(lock);
+}
+
+void BlockWriter::raiseFailure(std::unique_lock<std::mutex>& lock) {
+  const int failure = *failure_;
+  lock.unlock();
+  raiseWriteError(failure);
+}
+
+void BlockWriter::writeBlocks() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    toWrite_.wait(lock, [this] { return !filled_.empty() || stop_; });
+    if (stop_) return;
+    const Filled next = filled_.front();
+    filled_.erase(filled_.begin());
+    writing_ = true;
+    lock.unlock();
+    bool failed = false;
+    int failure = 0;
+    catchWriteError(
+        [&] {
+          sink_.write({next.block, next.size});
+          return 0;
+        },
+        [&](const WriteError& error) {
+          failed = true;
+          failure = error.errorNumber();
+          return 0;
+        });
+    lock.lock();
+    writing_ = false;
+    empty_.push_back(next.block);
+    if (failed) failure_ = failure;
+    written_.notify_one();
+    if (failed) return;  // nothing is written after a failure
+  }
+}
+
+}  // namespace kestrivo

@@ -1,0 +1,61 @@
+#pragma once
+// A thread of its own that writes whole blocks of output to a sink, in the order they are
+// handed over, while the run fills the next block.
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/block_hand_off.h"
+#include "platform/platform.h"
+
+namespace kestrivo {
+
+class BlockWriter final : public BlockHandOff {
+ public:
+  // `blockCount` blocks of `blockSize` bytes; at least two, one filling while one is
+  // written. The thread starts here, with every signal blocked, so that signals reach the
+  // run's own thread and its handlers there.
+  BlockWriter(ByteSink& sink, std::size_t blockSize, std::size_t blockCount);
+  // Stops the thread; blocks not yet written by then are dropped (a run that ends well
+  // has drained them first).
+  ~BlockWriter() override;
+
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  std::size_t blockSize() const override { return blockSize_; }
+  char* firstBlock() override;
+  char* handOver(char* block, std::size_t size) override;
+  void drain() override;
+
+ private:
+  struct Filled {
+    char* block;
+    std::size_t size;
+  };
+
+  void writeBlocks();
+  [[noreturn]] void raiseFailure(std::unique_lock<std::mutex>& lock);
+
+  ByteSink& sink_;
+  const std::size_t blockSize_;
+  std::unique_ptr<char[]> storage_;
+
+  std::mutex mutex_;
+  std::condition_variable toWrite_;  // the writer waits for a block or the end
+  std::condition_variable written_;  // the run waits for an empty block or the drain
+  std::vector<Filled> filled_;       // in order, oldest first
+  std::vector<char*> empty_;
+  bool writing_ = false;  // the writer holds a block outside the lock
+  bool stop_ = false;
+  std::optional<int> failure_;  // errno of the failed write; nothing is written after it
+
+  std::thread thread_;  // last: it starts once everything above is set up
+};
+
+}  // namespace kestrivo

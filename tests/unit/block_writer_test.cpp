@@ -1,0 +1,203 @@
+// The writer thread of a long redirected report, and how many processors the process may
+// use.
+
+#include "platform/block_writer.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/processors.h"
+
+namespace kestrivo {
+namespace {
+
+// Keeps the bytes and the size of every write; with failAfter, it takes that many bytes in
+// all and then fails with failErrno, as a full disk or a closed pipe does.
+class RecordingSink final : public ByteSink {
+ public:
+  void write(std::string_view handed) override {
+    writeSizes.push_back(handed.size());
+    if (failAfter && handed.size() > *failAfter - bytes.size()) {
+      bytes.append(handed.substr(0, *failAfter - bytes.size()));
+      raiseWriteError(failErrno);
+    }
+    bytes.append(handed);
+  }
+  std::string bytes;
+  std::vector<std::size_t> writeSizes;
+  std::optional<std::size_t> failAfter;
+  int failErrno = 0;
+};
+
+// Fills a block with `size` copies of `fill` and hands it over.
+char* handOverFilled(BlockWriter& writer, char* block, std::size_t size, char fill) {
+  std::memset(block, fill, size);
+  return writer.handOver(block, size);
+}
+
+TEST(BlockWriter, WritesEveryBlockWholeAndInOrder) {
+  RecordingSink sink;
+  std::string expected;
+  {
+    BlockWriter writer(sink, 64, 3);
+    char* block = writer.firstBlock();
+    // More blocks than the writer has, so that every block is filled again after it has
+    // been written.
+    for (int i = 0; i < 20; ++i) {
+      const std::size_t size = 1 + static_cast<std::size_t>(i) * 3;
+      expected.append(size, static_cast<char>('a' + i));
+      block = handOverFilled(writer, block, size, static_cast<char>('a' + i));
+    }
+    writer.drain();
+  }
+  EXPECT_EQ(sink.bytes, expected);
+  ASSERT_EQ(sink.writeSizes.size(), 20u);
+  EXPECT_EQ(sink.writeSizes[19], 58u);
+}
+
+// A sink that keeps each write waiting until the test lets it go, and notes on which
+// thread and with which signals blocked it was called.
+class GatedSink final : public ByteSink {
+ public:
+  void write(std::string_view handed) override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    thread = std::this_thread::get_id();
+    sigset_t mask;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    interruptBlocked = sigismember(&mask, SIGINT) == 1;
+    terminationBlocked = sigismember(&mask, SIGTERM) == 1;
+    ++waiting_;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_ > 0; });
+    --released_;
+    --waiting_;
+    bytes.append(handed);
+  }
+  void waitForWriter() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_ > 0; });
+  }
+  void release(int writes) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    released_ += writes;
+    changed_.notify_all();
+  }
+
+  std::string bytes;
+  std::thread::id thread;
+  bool interruptBlocked = false;
+  bool terminationBlocked = false;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int waiting_ = 0;
+  int released_ = 0;
+};
+
+TEST(BlockWriter, WritesOnAThreadOfItsOwnWithSignalsLeftToTheRun) {
+  GatedSink sink;
+  BlockWriter writer(sink, 16, 2);
+  char* block = handOverFilled(writer, writer.firstBlock(), 16, 'x');
+  sink.waitForWriter();
+  EXPECT_NE(sink.thread, std::this_thread::get_id());
+  // Signal handlers run on the thread that owns the terminal's state, not the writer's.
+  EXPECT_TRUE(sink.interruptBlocked);
+  EXPECT_TRUE(sink.terminationBlocked);
+  sigset_t mine;
+  ::pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_EQ(sigismember(&mine, SIGINT), 0) << "the run's own thread keeps its signals";
+  sink.release(1);
+  writer.drain();
+  static_cast<void>(block);
+  EXPECT_EQ(sink.bytes, std::string(16, 'x'));
+}
+
+TEST(BlockWriter, TheRunWaitsWhileEveryBlockIsStillToBeWritten) {
+  GatedSink sink;
+  BlockWriter writer(sink, 8, 2);
+  char* block = handOverFilled(writer, writer.firstBlock(), 8, '1');  // being written
+  sink.waitForWriter();
+  std::atomic<bool> returned = false;
+  std::thread run([&] {
+    // The second block goes into the queue; no block is free until the first is written.
+    handOverFilled(writer, block, 8, '2');
+    returned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(returned);
+  sink.release(2);
+  run.join();
+  EXPECT_TRUE(returned);
+  writer.drain();
+  EXPECT_EQ(sink.bytes, "1111111122222222");
+}
+
+TEST(BlockWriter, AFailedWriteWritesNothingAfterItAndReachesTheRun) {
+  RecordingSink sink;
+  sink.failAfter = 100;  // 100 bytes fit, then the disk is full
+  sink.failErrno = ENOSPC;
+  BlockWriter writer(sink, 64, 3);
+  char* block = writer.firstBlock();
+  int handedOver = 0;
+  int raisedErrno = 0;
+  try {
+    for (; handedOver < 1000; ++handedOver)
+      block = handOverFilled(writer, block, 64, static_cast<char>('A' + handedOver % 26));
+    writer.drain();
+  } catch (const WriteError& failure) {
+    raisedErrno = failure.errorNumber();
+  }
+  EXPECT_EQ(raisedErrno, ENOSPC);
+  // The run learns of it within the blocks the writer holds, not at the end.
+  EXPECT_LE(handedOver, 4);
+  EXPECT_EQ(sink.bytes, std::string(64, 'A') + std::string(36, 'B'));
+  EXPECT_EQ(sink.writeSizes.size(), 2u) << "no block is written after the failed one";
+}
+
+TEST(BlockWriter, AFailureRaisedByTheDrainAtTheEnd) {
+  RecordingSink sink;
+  sink.failAfter = 10;
+  sink.failErrno = EPIPE;
+  BlockWriter writer(sink, 64, 2);
+  writer.handOver(writer.firstBlock(), 20);
+  try {
+    writer.drain();
+    ADD_FAILURE() << "the drain let a failed write pass";
+  } catch (const WriteError& failure) {
+    EXPECT_TRUE(failure.readerGone());
+  }
+  EXPECT_EQ(sink.bytes.size(), 10u);
+}
+
+TEST(UsableProcessors, FollowsTheAffinityMaskNotTheMachine) {
+  cpu_set_t before;
+  ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(usableProcessors(), static_cast<unsigned>(CPU_COUNT(&before)));
+  std::size_t first = 0;
+  while (!CPU_ISSET(first, &before)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned bound = usableProcessors();
+  ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(bound, 1u);
+}
+
+}  // namespace
+}  // namespace kestrivo
