@@ -47,9 +47,13 @@ def time_text(time_of_day):
     return f'{h:02d}:{m:02d}:{s:02d}.{hh:02d}'
 
 
+FROZEN_CLOCK = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools',
+                            'frozen-clock')
+
+
 def faketime_prefix(time_of_day):
     # a few digits past the hundredths: faketime holds some times a nanosecond short
-    return ['faketime', '-f', f'2026-12-22 {time_text(time_of_day)}001']
+    return [FROZEN_CLOCK, f'2026-12-22 {time_text(time_of_day)}001']
 
 
 def run_tool(arguments, time_of_day=(12, 34, 56, 78), stdin=subprocess.DEVNULL, **kwargs):

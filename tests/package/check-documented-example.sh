@@ -12,7 +12,7 @@ check() {
   local pattern="faketime -f '([0-9: .-]+)' [^ ]*kestrivo ([0-9]+)"
   [[ $2 =~ $pattern ]] || fail "$1: no faketime command"
   local printed
-  printed=$(TZ=UTC faketime -f "${BASH_REMATCH[1]}" "$tool" "${BASH_REMATCH[2]}" | tr -d '\r')
+  printed=$(TZ=UTC "$(dirname "$0")/../../tools/frozen-clock" "${BASH_REMATCH[1]}" "$tool" "${BASH_REMATCH[2]}" | tr -d '\r')
   [ "$printed" = "$3" ] ||
     fail "$1 example differs; documented:"$'\n'"$3"$'\n'"printed:"$'\n'"$printed"
 }

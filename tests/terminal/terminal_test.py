@@ -27,6 +27,9 @@ import time
 
 ROWS, COLUMNS = 25, 80
 FROZEN = "2026-12-22 12:34:56.78001"
+# Holds the clock at FROZEN for the command that follows it.
+FROZEN_CLOCK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
+                            "frozen-clock")
 WAIT = 15.0  # seconds; only an upper bound, every wait polls
 PROMPT = "Hit any key to return to system"
 REPORT_LOCATION = r"[0-9A-F]{4}:[0-9A-F]{4}"
@@ -233,7 +236,7 @@ class Run:
         command = list(prefix) + [binary] + arguments
         if frozen:
             command = ["/usr/bin/env", "TZ=UTC", "ASAN_OPTIONS=" + SANITIZED_UNDER_FAKETIME,
-                       shutil.which("faketime"), "-f", FROZEN] + command
+                       FROZEN_CLOCK, FROZEN] + command
         self.out = os.path.join(self.dir, "out") if redirect else ""
         environment = "env -i TERM=%s PATH=/usr/bin:/bin DIR=%s OUT=%s IN=%s NONBLOCK=%s " \
             "SET_NONBLOCKING=%s CLEAR_NONBLOCKING=%s" % (
@@ -294,7 +297,7 @@ class Run:
 
 def redirected_output(binary, arguments, frozen=FROZEN, zone="UTC"):
     """A run with standard output redirected and no controlling terminal."""
-    return subprocess.run(["faketime", "-f", frozen, binary] + arguments,
+    return subprocess.run([FROZEN_CLOCK, frozen, binary] + arguments,
                           stdout=subprocess.PIPE, check=True, start_new_session=True,
                           env={"TZ": zone, "PATH": "/usr/bin:/bin", "TERM": "xterm",
                                "ASAN_OPTIONS": SANITIZED_UNDER_FAKETIME}).stdout
@@ -800,8 +803,8 @@ def test_window_change_at_the_key_prompt_is_followed(binary):
 def test_window_change_while_stopped_is_followed(binary):
     """Ctrl-Z, the window grows to 40 rows, fg: the report goes on in the new print area."""
     lines = redirected_lines(binary, ["3000000"])
-    command = "env TZ=UTC ASAN_OPTIONS=%s faketime -f %s %s 3000000" % (
-        SANITIZED_UNDER_FAKETIME, shlex.quote(FROZEN), binary)
+    command = "env TZ=UTC ASAN_OPTIONS=%s %s %s %s 3000000" % (
+        SANITIZED_UNDER_FAKETIME, FROZEN_CLOCK, shlex.quote(FROZEN), binary)
     pane = Pane("resize-tstp", "env -i TERM=xterm PATH=/usr/bin:/bin PS1='$ ' "
                 "/bin/bash --norc --noprofile")
     try:
@@ -833,9 +836,9 @@ def test_redirected_run_in_the_background_leaves_the_terminal_alone(binary):
                     "/bin/bash --norc --noprofile")
         try:
             wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
-            pane.keys("stty %s; clear; seq 3; env TZ=UTC ASAN_OPTIONS=%s faketime -f %s %s 100 "
+            pane.keys("stty %s; clear; seq 3; env TZ=UTC ASAN_OPTIONS=%s %s %s %s 100 "
                       ">%s & wait; echo status $?\r" % (
-                          tostop, SANITIZED_UNDER_FAKETIME, shlex.quote(FROZEN), binary, out))
+                          tostop, SANITIZED_UNDER_FAKETIME, FROZEN_CLOCK, shlex.quote(FROZEN), binary, out))
             wait_until("the run to end",
                        lambda: any(row.startswith("status") for row in pane.rows()), pane)
             rows = pane.rows()
