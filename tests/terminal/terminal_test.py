@@ -310,12 +310,16 @@ def redirected_lines(binary, arguments):
 
 
 def expect_screen(pane, rows, cursor):
-    """`rows` are the expected rows from the top; all rows below them must be blank."""
+    """`rows` are the expected rows from the top; all rows below them must be blank.
+    The terminal may still be drawing the last bytes the tool wrote: it gets a while."""
     expected = rows + [""] * (pane.height - len(rows))
-    actual = pane.rows()
-    check(actual == expected and pane.cursor() == cursor,
-          "screen or cursor differs; expected cursor %s, got %s\nexpected:\n%s\ngot:\n%s" % (
-              cursor, pane.cursor(), "\n".join(expected), pane.show()))
+    deadline = time.monotonic() + 3.0
+    while pane.rows() != expected or pane.cursor() != cursor:
+        if time.monotonic() > deadline:
+            raise Failure("screen or cursor differs; expected cursor %s, got %s\n"
+                          "expected:\n%s\ngot:\n%s" % (cursor, pane.cursor(),
+                                                       "\n".join(expected), pane.show()))
+        time.sleep(0.05)
 
 
 # --- the tests -------------------------------------------------------------------------
