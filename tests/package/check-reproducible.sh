@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Two release builds of one commit give the same bytes: the tool built from the source
 # archive (left by check-source-archive.sh) and the tool built later from a clone of the
-# checkout, in another folder, under another time zone, locale and umask, give the same
-# kestrivo and the same .deb; making the source archive twice gives the same archive.
+# checkout, in another folder, under another time zone, locale and umask, and with a clock
+# 400 days ahead, give the same kestrivo and the same .deb; making the source archive
+# twice gives the same archive.
 # Usage: check-reproducible.sh <source dir> <scratch dir> <the archive check's scratch dir>
 set -euo pipefail
 source=$(realpath "$1") scratch=$2 first=$3
@@ -13,17 +14,21 @@ firstBuild=$(echo "$first"/archive/kestrivo-*/build/release)
 [ -x "$firstBuild/kestrivo" ] || fail "no build from the source archive in $first"
 rm -rf "$scratch" && mkdir -p "$scratch"
 
-# The same commit, in a deeper folder of another name.
+# The same commit, in a deeper folder of another name; with faketime, the clock of the
+# second build and its packing is 400 days ahead too.
 clone=$scratch/second/a/longer/folder/kestrivo
 git clone --quiet --no-checkout "$source" "$clone"
 git -C "$clone" checkout --quiet --detach "$(git -C "$source" rev-parse HEAD)"
+later=()
+command -v faketime >/dev/null && later=(faketime -f +400d)
 (cd "$clone" && umask 077 && export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 &&
-  cmake --workflow --preset release) </dev/null >"$scratch/build.log" 2>&1 ||
+  "${later[@]}" cmake --workflow --preset release) </dev/null >"$scratch/build.log" 2>&1 ||
   { tail -n 30 "$scratch/build.log" >&2; fail "the release build of the clone failed"; }
 # cpack writes the members of the .deb's outer archive with the packer's umask, so both
 # packings use the usual one; the modes inside the package do not depend on it.
 secondBuild=$clone/build/release
-(cd "$secondBuild" && umask 022 && env -u SOURCE_DATE_EPOCH cpack -G DEB) >"$scratch/cpack.log" 2>&1 ||
+(cd "$secondBuild" && umask 022 && env -u SOURCE_DATE_EPOCH "${later[@]}" cpack -G DEB) \
+  >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed in the clone"; }
 
 same() {  # <what> <first file> <second file>
@@ -42,3 +47,4 @@ expected=$(TZ=UTC LC_ALL=C date -d "@$(git -C "$source" log -1 --format=%ct)" '+
 archiveOne=$("$clone/tools/source-archive" HEAD "$scratch/one")
 archiveTwo=$("$source/tools/source-archive" HEAD "$scratch/two")
 same "$(basename "$archiveOne")" "$archiveOne" "$archiveTwo"
+echo "the same bytes${later:+, the second build 400 days later by its clock}"
