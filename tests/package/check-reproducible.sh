@@ -14,13 +14,16 @@ firstBuild=$(echo "$first"/archive/kestrivo-*/build/release)
 [ -x "$firstBuild/kestrivo" ] || fail "no build from the source archive in $first"
 rm -rf "$scratch" && mkdir -p "$scratch"
 
-# The same commit, in a deeper folder of another name; with faketime, the clock of the
+# The same commit, in a deeper folder of another name; with libfaketime, the clock of the
 # second build and its packing is 400 days ahead too.
 clone=$scratch/second/a/longer/folder/kestrivo
 git clone --quiet --no-checkout "$source" "$clone"
 git -C "$clone" checkout --quiet --detach "$(git -C "$source" rev-parse HEAD)"
 later=()
-command -v faketime >/dev/null && later=(faketime -f +400d)
+compgen -G "/usr/lib/*/faketime/libfaketime.so.1" >/dev/null &&
+  later=("$source/tools/frozen-clock" +400d)
+((${#later[@]} == 0 || $("${later[@]}" date +%s) - $(date +%s) > 399 * 86400)) ||
+  fail "the clock did not move ahead under ${later[*]}"
 (cd "$clone" && umask 077 && export TZ=Pacific/Kiritimati LC_ALL=C.UTF-8 &&
   "${later[@]}" cmake --workflow --preset release) </dev/null >"$scratch/build.log" 2>&1 ||
   { tail -n 30 "$scratch/build.log" >&2; fail "the release build of the clone failed"; }
