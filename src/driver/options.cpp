@@ -13,11 +13,31 @@ std::optional<int> twoDigits(std::string_view text, std::size_t at) {
   return (text[at] - '0') * 10 + (text[at + 1] - '0');
 }
 
+// An argument as an error message quotes it: printable ASCII as it stands, a backslash
+// doubled, and every other byte as \xHH, so that the message stays one printable line.
+std::string quoted(std::string_view argument) {
+  constexpr char hex[] = "0123456789ABCDEF";
+  std::string text = "'";
+  for (const char c : argument) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      text += "\\\\";
+    } else if (byte >= 32 && byte <= 126) {
+      text += c;
+    } else {
+      text += "\\x";
+      text += hex[byte >> 4];
+      text += hex[byte & 0xF];
+    }
+  }
+  return text + "'";
+}
+
 constexpr std::string_view seedExample = "--seed wants a time of day such as 12:34:56.78";
 
 OptionError badSeed(std::string_view given) {
   if (given.empty()) return {std::string(seedExample)};
-  return {std::string(seedExample) + ", not '" + std::string(given) + "'"};
+  return {std::string(seedExample) + ", not " + quoted(given)};
 }
 
 OptionError givenTwice(std::string_view option) { return {std::string(option) + " given twice"}; }
@@ -46,7 +66,7 @@ std::variant<std::size_t, OptionError> readOptions(std::span<const char* const> 
     } else if (argument.starts_with("--seed=")) {
       time = argument.substr(7);
     } else {
-      return OptionError{"unknown option '" + std::string(argument) + "'"};
+      return OptionError{"unknown option " + quoted(argument)};
     }
     if (options.seed) return givenTwice("--seed");
     options.seed = parseTimeOfDay(time);

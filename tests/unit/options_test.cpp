@@ -76,6 +76,9 @@ TEST(ParseCommandLine, OptionTextsAndTheirResults) {
       {{"--seed"}, {}, "", "--seed wants a time of day such as 12:34:56.78"},
       {{"--seed="}, {}, "", "--seed wants a time of day such as 12:34:56.78"},
       {{"--seed", ""}, {}, "", "--seed wants a time of day such as 12:34:56.78"},
+      // The message stays one line of printable ASCII, whatever the argument holds.
+      {{"--a\nb\\c\x7f\xe9"}, {}, "", "unknown option '--a\\x0Ab\\\\c\\x7F\\xE9'"},
+      {{"--seed", "1:00:00\r"}, {}, "", badTime + "'1:00:00\\x0D'"},
       // The first error stops the reading.
       {{"--jsn", "--seed"}, {}, "", "unknown option '--jsn'"},
   };
