@@ -33,7 +33,7 @@ class WasiTerminal final : public Terminal {
   bool takesControlSequences() override { return false; }
   ScreenSize screenSize() override { return {}; }
   void clearControllingTerminal() override {}
-  void guardScreen(ScreenSize) override {}
+  void guardScreen() override {}
   // No signal stops and resumes a WASI process.
   ScreenNews takeScreenNews() override { return {}; }
   void waitForKey() override {}
