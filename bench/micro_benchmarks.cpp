@@ -104,11 +104,11 @@ const std::vector<float>& mixedValues() {
 // line calls.
 void writeField(benchmark::State& state, const std::vector<float>& (*values)()) {
   const std::vector<float>& sample = values();
-  char field[maxFieldWidth(ReportField)];
+  char field[maxFieldWidth(reportField)];
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (float value : sample) {
-      bytes += writeNumericField(field, value, ReportField);
+      bytes += writeNumericField(field, value, reportField);
       benchmark::DoNotOptimize(field);
     }
   }
@@ -128,7 +128,7 @@ void gemLine(benchmark::State& state) {
     varyGemValue(gem, random);
     gems.push_back(gem);
   }
-  char line[MaxGemLineSize];
+  char line[maxGemLineSize];
   ReportFieldMemo fields;
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -144,9 +144,9 @@ BENCHMARK(gemLine);
 
 // One value of each form, to see what each path costs on its own.
 void writeFieldForm(benchmark::State& state, float value) {
-  char field[maxFieldWidth(ReportField)];
+  char field[maxFieldWidth(reportField)];
   for (auto _ : state) {
-    benchmark::DoNotOptimize(writeNumericField(field, value, ReportField));
+    benchmark::DoNotOptimize(writeNumericField(field, value, reportField));
     benchmark::DoNotOptimize(field);
   }
   state.SetItemsProcessed(state.iterations());

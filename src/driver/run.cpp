@@ -88,7 +88,7 @@ void runGems(float count, RandomSource& random, Console& console) {
     Gem gem = selectGem(random);
     varyGemValue(gem, random);
     total += gem.value;
-    char* line = console.claimLine(MaxGemLineSize);
+    char* line = console.claimLine(maxGemLineSize);
     console.commitLine(writeGemLine(line, fields.fieldOf(gem.value), gem.name));
   }
   console.writeLine(formatTotalLine(total));

@@ -14,6 +14,6 @@ struct Gem {
 };
 
 // The longest name of the gem tables, which check it at compile time.
-inline constexpr std::size_t MaxGemNameLength = 18;
+inline constexpr std::size_t maxGemNameLength = 18;
 
 }  // namespace kestrivo

@@ -285,7 +285,7 @@ static_assert([] {
 static_assert([] {
   for (const CategoryData& category : categories)
     for (const GemTableEntry& entry : category.table)
-      if (entry.name.size() < 3 || entry.name.size() > MaxGemNameLength) return false;
+      if (entry.name.size() < 3 || entry.name.size() > maxGemNameLength) return false;
   return true;
 }());
 

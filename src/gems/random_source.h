@@ -32,7 +32,7 @@ constexpr int dieFace(float draw, int sides) {
 
 class RandomSource {
  public:
-  static constexpr std::uint32_t UnseededState = 327680;
+  static constexpr std::uint32_t unseededState = 327680;
 
   constexpr RandomSource() = default;
   constexpr explicit RandomSource(std::uint32_t state) : state_(state & stateMask) {}
@@ -72,7 +72,7 @@ class RandomSource {
   static constexpr std::uint32_t increment = 0xC39EC3;
   static constexpr std::uint32_t stateMask = 0xFFFFFF;
 
-  std::uint32_t state_ = UnseededState;
+  std::uint32_t state_ = unseededState;
 };
 
 // (((60 h + m) 60 + s) 100 + hundredths) / 100, rounded to single precision.

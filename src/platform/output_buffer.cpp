@@ -4,11 +4,11 @@
 
 namespace kestrivo {
 
-OutputBuffer::OutputBuffer(ByteSink& sink) : sink_(sink), bytes_(new char[Capacity + MaxClaim]) {}
+OutputBuffer::OutputBuffer(ByteSink& sink) : sink_(sink), bytes_(new char[capacity + maxClaim]) {}
 
 void OutputBuffer::appendLong(std::string_view bytes) {
   while (!bytes.empty()) {
-    const std::size_t size = std::min(bytes.size(), MaxClaim);
+    const std::size_t size = std::min(bytes.size(), maxClaim);
     std::memcpy(claim(size), bytes.data(), size);
     commit(size);
     bytes.remove_prefix(size);
@@ -23,10 +23,10 @@ void OutputBuffer::flush() {
 }
 
 void OutputBuffer::handOnFullBuffer() {
-  const std::size_t beyond = size_ - Capacity;
+  const std::size_t beyond = size_ - capacity;
   size_ = 0;  // as in flush(), nothing is kept when the write fails
-  sink_.write({bytes_.get(), Capacity});
-  std::memmove(bytes_.get(), bytes_.get() + Capacity, beyond);
+  sink_.write({bytes_.get(), capacity});
+  std::memmove(bytes_.get(), bytes_.get() + capacity, beyond);
   size_ = beyond;
 }
 

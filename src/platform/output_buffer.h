@@ -15,17 +15,17 @@ namespace kestrivo {
 class OutputBuffer {
  public:
   // The size of every write but the last of a run.
-  static constexpr std::size_t Capacity = 64 * 1024;
+  static constexpr std::size_t capacity = 64 * 1024;
   // The most that one claim may ask for.
-  static constexpr std::size_t MaxClaim = 512;
+  static constexpr std::size_t maxClaim = 512;
 
   explicit OutputBuffer(ByteSink& sink);
 
-  // Room for `size` bytes (at most MaxClaim) at the end of the buffer, to be written in
+  // Room for `size` bytes (at most maxClaim) at the end of the buffer, to be written in
   // place and then taken with commit(). The room is always there: the buffer keeps
-  // MaxClaim bytes beyond Capacity, and commit() hands a full buffer on at once.
+  // maxClaim bytes beyond capacity, and commit() hands a full buffer on at once.
   char* claim(std::size_t size) {
-    assert(size <= MaxClaim);
+    assert(size <= maxClaim);
     claimed_ = size;
     return bytes_.get() + size_;
   }
@@ -35,11 +35,11 @@ class OutputBuffer {
     assert(size <= claimed_);
     claimed_ = 0;
     size_ += size;
-    if (size_ >= Capacity) handOnFullBuffer();
+    if (size_ >= capacity) handOnFullBuffer();
   }
 
   void append(std::string_view bytes) {
-    if (bytes.size() > MaxClaim) {
+    if (bytes.size() > maxClaim) {
       appendLong(bytes);
       return;
     }
@@ -56,7 +56,7 @@ class OutputBuffer {
 
   ByteSink& sink_;
   std::unique_ptr<char[]> bytes_;
-  std::size_t size_ = 0;  // below Capacity between calls
+  std::size_t size_ = 0;  // below capacity between calls
   std::size_t claimed_ = 0;
 };
 

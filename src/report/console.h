@@ -29,7 +29,7 @@ class Console {
     endLine();
   }
 
-  // Room for a line of at most `size` characters (below OutputBuffer::MaxClaim), to be
+  // Room for a line of at most `size` characters (below OutputBuffer::maxClaim), to be
   // made in place and then written with commitLine(), which adds the line end. In Stream
   // mode the room is in the output buffer itself: a long report writes millions of lines.
   char* claimLine(std::size_t size);
@@ -80,7 +80,7 @@ class Console {
   // The room of the last claimLine(): in the output buffer, or in Screen mode line_,
   // where the line is made before it is put on the screen.
   char* claimedLine_ = nullptr;
-  char line_[OutputBuffer::MaxClaim];
+  char line_[OutputBuffer::maxClaim];
 };
 
 }  // namespace kestrivo

@@ -11,18 +11,18 @@ namespace {
 
 // Powers of five up to 5^44, the largest whose product with a 24-bit significand still
 // fits in 128 bits.
-constexpr auto Pow5 = powersOf<u128, 5, 45>();
+constexpr auto powersOfFive = powersOf<u128, 5, 45>();
 
 DecimalFigure figureOfInteger(u128 n) {
   int count = 1;
-  while (count < 39 && n >= Pow10[static_cast<std::size_t>(count)]) ++count;
+  while (count < 39 && n >= powersOfTen[static_cast<std::size_t>(count)]) ++count;
   if (count <= 16) {
-    return {static_cast<u64>(n * Pow10[static_cast<std::size_t>(16 - count)]), count - 1};
+    return {static_cast<u64>(n * powersOfTen[static_cast<std::size_t>(16 - count)]), count - 1};
   }
-  const u128 unit = Pow10[static_cast<std::size_t>(count - 16)];
+  const u128 unit = powersOfTen[static_cast<std::size_t>(count - 16)];
   u128 kept = n / unit;
   if (n % unit >= unit / 2) ++kept;
-  if (kept == TenTo16) return {TenTo15, count};
+  if (kept == tenTo16) return {tenTo15, count};
   return {static_cast<u64>(kept), count - 1};
 }
 
@@ -39,10 +39,10 @@ Scaled scaleByPowerOfTen(u64 m, int q, int k) {
   u64 b = m;
   int rest = k;
   if (k > 44) {
-    b = m * static_cast<u64>(Pow5[static_cast<std::size_t>(k - 44)]);
+    b = m * static_cast<u64>(powersOfFive[static_cast<std::size_t>(k - 44)]);
     rest = 44;
   }
-  const u128 c = Pow5[static_cast<std::size_t>(rest)];
+  const u128 c = powersOfFive[static_cast<std::size_t>(rest)];
   const u128 low = u128{b} * static_cast<u64>(c);
   const u128 hi = u128{b} * static_cast<u64>(c >> 64) + (low >> 64);
   const u64 lo = static_cast<u64>(low);
@@ -64,10 +64,10 @@ DecimalFigure figureOfFraction(u64 m, int q) {
   k = std::clamp(k, 8, 60);
   Scaled scaled = scaleByPowerOfTen(m, q, k);
   // The logarithm may be one off next to a power of ten; the exact product settles it.
-  while (scaled.whole >= TenTo16 && k > 8) scaled = scaleByPowerOfTen(m, q, --k);
-  while (scaled.whole < TenTo15 && k < 60) scaled = scaleByPowerOfTen(m, q, ++k);
+  while (scaled.whole >= tenTo16 && k > 8) scaled = scaleByPowerOfTen(m, q, --k);
+  while (scaled.whole < tenTo15 && k < 60) scaled = scaleByPowerOfTen(m, q, ++k);
   const u64 rounded = scaled.whole + (scaled.half ? 1 : 0);
-  if (rounded == TenTo16) return {TenTo15, 16 - k};
+  if (rounded == tenTo16) return {tenTo15, 16 - k};
   return {rounded, 15 - k};
 }
 

@@ -25,12 +25,12 @@ constexpr std::array<Unsigned, Count> powersOf() {
 }
 
 // 10^0 to 10^38: every power of ten below 2^128.
-inline constexpr auto Pow10 = powersOf<u128, 10, 39>();
+inline constexpr auto powersOfTen = powersOf<u128, 10, 39>();
 
 // 10^k as a 64-bit number, for k up to 19.
-constexpr u64 pow10(int k) { return static_cast<u64>(Pow10[static_cast<std::size_t>(k)]); }
+constexpr u64 pow10(int k) { return static_cast<u64>(powersOfTen[static_cast<std::size_t>(k)]); }
 
-inline constexpr u64 TenTo15 = pow10(15);
-inline constexpr u64 TenTo16 = pow10(16);
+inline constexpr u64 tenTo15 = pow10(15);
+inline constexpr u64 tenTo16 = pow10(16);
 
 }  // namespace kestrivo

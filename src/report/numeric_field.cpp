@@ -50,7 +50,7 @@ u64 keepDigits(u64 digits, int kept) {
 DigitRun roundToPlaces(DecimalFigure figure, int places) {
   const int kept = figure.exponent + places + 1;  // digits of the figure that stay
   if (figure.digits == 0 || kept < 0) return digitRunOf(0, -places);
-  if (kept == 0) return digitRunOf(figure.digits >= 5 * TenTo15 ? 1 : 0, -places);
+  if (kept == 0) return digitRunOf(figure.digits >= 5 * tenTo15 ? 1 : 0, -places);
   if (kept >= 16) return digitRunOf(figure.digits, figure.exponent - 15);
   return digitRunOf(keepDigits(figure.digits, kept), -places);
 }

@@ -18,7 +18,7 @@ struct NumericField {
 };
 
 // The field of both report pictures, "###,###.##".
-inline constexpr NumericField ReportField{7, 2, true};
+inline constexpr NumericField reportField{7, 2, true};
 
 // The digits before the point in the exponential form: P - 1, but at least one when
 // the field has no decimals, so that the form always shows a digit.
@@ -36,7 +36,7 @@ constexpr std::size_t maxFieldWidth(NumericField field) {
   const std::size_t exponential = exponentialLeadingDigits(field) + decimals + 7;
   return shortOverflow > exponential ? shortOverflow : exponential;
 }
-static_assert(maxFieldWidth(ReportField) == 15);
+static_assert(maxFieldWidth(reportField) == 15);
 
 // Writes the field filled with `value` to `out`, which has room for maxFieldWidth(field)
 // characters, and returns how many it wrote. Rounds half up on the exact value; '%' and

@@ -21,27 +21,27 @@ inline constexpr std::string_view TotalLinePicture = "###,###.## gp";
 // A report field's text in room of a fixed size, so that a line takes it with one copy
 // of that size whatever the field's length: a long report makes millions of lines.
 struct ReportFieldText {
-  static constexpr std::size_t Room = 16;  // the widest field, 15 characters, and one more
-  static_assert(maxFieldWidth(ReportField) <= Room);
+  static constexpr std::size_t room = 16;  // the widest field, 15 characters, and one more
+  static_assert(maxFieldWidth(reportField) <= room);
 
-  char bytes[Room] = {};
+  char bytes[room] = {};
   std::uint8_t size = 0;
 
   static ReportFieldText of(float value) {
     ReportFieldText text;
-    text.size = static_cast<std::uint8_t>(writeNumericField(text.bytes, value, ReportField));
+    text.size = static_cast<std::uint8_t>(writeNumericField(text.bytes, value, reportField));
     return text;
   }
   std::string_view view() const { return {bytes, size}; }
 };
 
 // The room that a gem line of the tables takes: the widest field, " gp ", the longest
-// name. It is wider than ReportFieldText::Room.
-inline constexpr std::size_t MaxGemLineSize = maxFieldWidth(ReportField) + 4 + MaxGemNameLength;
-static_assert(MaxGemLineSize >= ReportFieldText::Room);
+// name. It is wider than ReportFieldText::room.
+inline constexpr std::size_t maxGemLineSize = maxFieldWidth(reportField) + 4 + maxGemNameLength;
+static_assert(maxGemLineSize >= ReportFieldText::room);
 
 // Writes the gem line of a field and a name to `out` and returns how many characters it
-// wrote. `out` has room for the line and for at least ReportFieldText::Room characters.
+// wrote. `out` has room for the line and for at least ReportFieldText::room characters.
 std::size_t writeGemLine(char* out, const ReportFieldText& field, std::string_view name);
 
 std::string formatGemLine(const Gem& gem);
@@ -65,7 +65,7 @@ class ReportFieldMemo {
   }
 
  private:
-  static constexpr std::uint32_t SlotCountBits = 10;
+  static constexpr std::uint32_t slotCountBits = 10;
 
   struct Slot {
     std::uint32_t bits = 0;
@@ -74,10 +74,10 @@ class ReportFieldMemo {
 
   // Fibonacci hashing: the top bits of the product spread neighbouring patterns apart.
   static std::size_t indexOf(std::uint32_t bits) {
-    return (bits * 0x9E37'79B1u) >> (32 - SlotCountBits);
+    return (bits * 0x9E37'79B1u) >> (32 - slotCountBits);
   }
 
-  std::array<Slot, std::size_t{1} << SlotCountBits> slots_{};
+  std::array<Slot, std::size_t{1} << slotCountBits> slots_{};
 };
 
 }  // namespace kestrivo

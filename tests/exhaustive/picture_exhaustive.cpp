@@ -23,7 +23,7 @@
 
 namespace {
 
-using kestrivo::ReportField;
+using kestrivo::reportField;
 
 constexpr std::uint64_t ChunkSize = 1u << 20;
 constexpr int MismatchesShown = 50;
@@ -60,7 +60,7 @@ void report(Shared& shared, std::uint32_t bits, std::string_view fast, std::stri
 // total line's own call of the field writer.
 void checkPattern(Shared& shared, kestrivo::ReportFieldMemo& memo, std::uint32_t bits) {
   const float value = std::bit_cast<float>(bits);
-  const std::string expected = kestrivo::reference::referenceNumericField(value, ReportField);
+  const std::string expected = kestrivo::reference::referenceNumericField(value, reportField);
   const std::string_view field = memo.fieldOf(value).view();
   if (field != expected) {
     report(shared, bits, field, expected);

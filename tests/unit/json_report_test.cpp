@@ -124,7 +124,7 @@ TEST(JsonReport, ManyGemsStreamThroughTheBufferInFullBlocks) {
   rig.report.end(275000.0f);
   const std::string text = rig.written();
   for (std::size_t i = 0; i + 1 < rig.sink.writeSizes.size(); ++i)
-    EXPECT_EQ(rig.sink.writeSizes[i], OutputBuffer::Capacity);
+    EXPECT_EQ(rig.sink.writeSizes[i], OutputBuffer::capacity);
   std::size_t entries = 0;
   for (std::size_t at = text.find("{\"name\""); at != std::string::npos;
        at = text.find("{\"name\"", at + 1))

@@ -78,8 +78,8 @@ TEST(NumericFieldSample, ReportFieldMatchesTheReference) {
   int mismatches = 0;
   for (const std::uint32_t bits : patterns) {
     const float value = std::bit_cast<float>(bits);
-    const std::string expected = referenceNumericField(value, ReportField);
-    const std::string field = formatNumericField(value, ReportField);
+    const std::string expected = referenceNumericField(value, reportField);
+    const std::string field = formatNumericField(value, reportField);
     if (field != expected || formatTotalLine(value) != expected + " gp") {
       if (++mismatches <= 20) {
         ADD_FAILURE() << hex(bits) << ": \"" << field << "\", reference \"" << expected << "\"";

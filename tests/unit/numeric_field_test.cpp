@@ -67,7 +67,7 @@ TEST(FormatNumericField, ReportFieldCases) {
   for (const FieldCase& c : ReportFieldCases) {
     SCOPED_TRACE(testing::Message()
                  << c.why << ", bits 0x" << std::hex << std::bit_cast<std::uint32_t>(c.value));
-    EXPECT_EQ(formatNumericField(c.value, ReportField), c.expected);
+    EXPECT_EQ(formatNumericField(c.value, reportField), c.expected);
   }
 }
 
@@ -156,9 +156,9 @@ TEST(FormatNumericField, WidestFieldIsNotCut) {
 TEST(FormatNumericField, NotFiniteValuesGiveAShortMark) {
   // The tool never makes these; they must still give a fixed text, not a crash.
   const float inf = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(formatNumericField(inf, ReportField), "%INF");
-  EXPECT_EQ(formatNumericField(-inf, ReportField), "%-INF");
-  EXPECT_EQ(formatNumericField(std::numeric_limits<float>::quiet_NaN(), ReportField), "%NAN");
+  EXPECT_EQ(formatNumericField(inf, reportField), "%INF");
+  EXPECT_EQ(formatNumericField(-inf, reportField), "%-INF");
+  EXPECT_EQ(formatNumericField(std::numeric_limits<float>::quiet_NaN(), reportField), "%NAN");
   EXPECT_EQ(formatNumericField(fromBits(0xFF800001u), {0, 0, false}), "%NAN");
 }
 
@@ -168,7 +168,7 @@ void expectFieldsMatch(const std::vector<float>& values) {
   int mismatches = 0;
   for (const float value : values) {
     const std::string expected = reference::expectedField(value);
-    const std::string field = formatNumericField(value, ReportField);
+    const std::string field = formatNumericField(value, reportField);
     if (field != expected && ++mismatches <= 5) {
       ADD_FAILURE() << "value " << value << " (bits 0x" << std::hex
                     << std::bit_cast<std::uint32_t>(value) << std::dec << "): got \"" << field

@@ -13,7 +13,7 @@ namespace {
 
 using fakes::RecordingSink;
 
-constexpr std::size_t chunk = OutputBuffer::Capacity;
+constexpr std::size_t chunk = OutputBuffer::capacity;
 
 std::string pattern(std::size_t size) {
   std::string text(size, ' ');
@@ -117,8 +117,8 @@ TEST(OutputBufferTest, BytesMadeInClaimedRoomLeaveInFullChunksAsAppendedOnes) {
 TEST(OutputBufferTest, OnlyTheCommittedPartOfAClaimIsKept) {
   RecordingSink sink;
   OutputBuffer output(sink);
-  char* room = output.claim(OutputBuffer::MaxClaim);
-  std::fill_n(room, OutputBuffer::MaxClaim, 'x');
+  char* room = output.claim(OutputBuffer::maxClaim);
+  std::fill_n(room, OutputBuffer::maxClaim, 'x');
   output.commit(3);
   output.append("yz");
   output.flush();
@@ -129,7 +129,7 @@ TEST(OutputBufferTest, OnlyTheCommittedPartOfAClaimIsKept) {
 TEST(OutputBufferDeathTest, ClaimsBeyondTheLimitAndOverlongCommitsAreCaughtInCheckedBuilds) {
   RecordingSink sink;
   OutputBuffer output(sink);
-  EXPECT_DEBUG_DEATH(output.claim(OutputBuffer::MaxClaim + 1), "");
+  EXPECT_DEBUG_DEATH(output.claim(OutputBuffer::maxClaim + 1), "");
   EXPECT_DEBUG_DEATH(
       {
         output.claim(4);

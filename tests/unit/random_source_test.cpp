@@ -70,7 +70,7 @@ TEST(RandomSource, FullPeriodVisitsEveryStateOnce) {
     seen[random.state()] = true;
     largest = std::max(largest, u);
   }
-  EXPECT_EQ(random.state(), RandomSource::UnseededState);
+  EXPECT_EQ(random.state(), RandomSource::unseededState);
   EXPECT_EQ(largest, 1.0f - 0x1p-24f);
 }
 

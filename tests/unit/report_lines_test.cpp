@@ -25,8 +25,8 @@ using reference::referenceNumericField;
 std::string blanks(std::size_t count) { return std::string(count, ' '); }
 
 TEST(ReportPictures, BothHoldTheReportField) {
-  EXPECT_EQ(reference::readNumericField(GemLinePicture), ReportField);
-  EXPECT_EQ(reference::readNumericField(TotalLinePicture), ReportField);
+  EXPECT_EQ(reference::readNumericField(GemLinePicture), reportField);
+  EXPECT_EQ(reference::readNumericField(TotalLinePicture), reportField);
 }
 
 TEST(ReportPictures, TheReaderOfTheReferenceReadsTheFieldAtTheStart) {
@@ -48,7 +48,7 @@ TEST(FormatGemLine, FieldThenUnitThenName) {
   EXPECT_EQ(line, blanks(6) + "0.63 gp " + name18);
   // The widest field with the longest name.
   EXPECT_EQ(formatGemLine({name18, 1e30f}), "% 100000.00E+25 gp " + name18);
-  EXPECT_LE(formatGemLine({name18, 1e30f}).size(), MaxGemLineSize);
+  EXPECT_LE(formatGemLine({name18, 1e30f}).size(), maxGemLineSize);
 }
 
 TEST(FormatGemLine, ANameOfAnyLengthIsPrintedWhole) {
@@ -79,7 +79,7 @@ TEST(ReportFieldMemo, GivesTheFieldOfEachValueThroughRepeatsAndEvictions) {
   for (int i = 0; i < 200000; ++i) {
     const float value = values[pick(random)];
     const std::string_view field = memo.fieldOf(value).view();
-    if (field != formatNumericField(value, ReportField)) {
+    if (field != formatNumericField(value, reportField)) {
       FAIL() << "pattern 0x" << std::hex << std::bit_cast<std::uint32_t>(value) << ": memo gave '"
              << field << "'";
     }
@@ -107,10 +107,10 @@ TEST(GemLine, TheLineOfARememberedFieldIsTheReferenceLine) {
                                  {"Blue Star Sapphire", 999999.9375f},
                                  {"Jet", 1234567936.0f}};
   for (const Gem& gem : gems) {
-    char out[MaxGemLineSize];
+    char out[maxGemLineSize];
     const std::size_t size = writeGemLine(out, memo.fieldOf(gem.value), gem.name);
     EXPECT_EQ(std::string_view(out, size),
-              referenceNumericField(gem.value, ReportField) + " gp " + std::string(gem.name));
+              referenceNumericField(gem.value, reportField) + " gp " + std::string(gem.name));
   }
 }
 
@@ -118,7 +118,7 @@ TEST(GemLine, TheShortestLineShowsNothingOfTheFieldsFixedRoom) {
   // The field is taken in one copy of its whole room; a line shorter than that room must
   // still be exactly the field, " gp " and the name.
   ReportFieldMemo memo;
-  char out[MaxGemLineSize];
+  char out[maxGemLineSize];
   std::fill(std::begin(out), std::end(out), '#');
   const float infinity = std::numeric_limits<float>::infinity();
   const std::size_t size = writeGemLine(out, memo.fieldOf(infinity), "Jet");

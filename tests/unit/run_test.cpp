@@ -261,10 +261,10 @@ TEST(RunToolTest, EachLineOfAReportIsTheReferenceLineOfItsGemAndTotal) {
     varyGemValue(gem, random);
     total += gem.value;
     const std::string expected =
-        reference::referenceNumericField(gem.value, ReportField) + " gp " + std::string(gem.name);
+        reference::referenceNumericField(gem.value, reportField) + " gp " + std::string(gem.name);
     ASSERT_EQ(lines[i], expected) << "gem " << i + 1;
   }
-  EXPECT_EQ(lines.back(), reference::referenceNumericField(total, ReportField) + " gp");
+  EXPECT_EQ(lines.back(), reference::referenceNumericField(total, reportField) + " gp");
 }
 
 TEST(RunToolTest, TheSameTimeOfDayGivesTheSameReport) {
@@ -280,7 +280,7 @@ TEST(RunToolTest, ALongRunWritesInFullChunks) {
   rig.run("20000");
   ASSERT_GE(rig.sink.writeSizes.size(), 2u);
   for (std::size_t i = 0; i + 1 < rig.sink.writeSizes.size(); ++i) {
-    EXPECT_EQ(rig.sink.writeSizes[i], OutputBuffer::Capacity) << "write " << i;
+    EXPECT_EQ(rig.sink.writeSizes[i], OutputBuffer::capacity) << "write " << i;
   }
   EXPECT_EQ(rig.lines().size(), 20001u);
 }
@@ -311,7 +311,7 @@ TEST(RunToolTest, AFailedWriteEndsTheRunAtOnce) {
     rig.sink.failErrno = c.errorNumber;
     EXPECT_EQ(rig.run("20000"), c.status);
     EXPECT_EQ(rig.errors.bytes, c.told);
-    EXPECT_EQ(rig.sink.writeSizes.size(), c.failAfter / OutputBuffer::Capacity + 1);
+    EXPECT_EQ(rig.sink.writeSizes.size(), c.failAfter / OutputBuffer::capacity + 1);
   }
 }
 
