@@ -153,6 +153,16 @@ try {
     }
   });
 
+  await check('Copy puts the report on the clipboard', async () => {
+    await browser.defaultBrowserContext().overridePermissions(`http://127.0.0.1:${port}`,
+      ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await roll('25');
+    await page.click('#copy');
+    await page.waitForFunction(() => document.querySelector('#status').textContent.startsWith('Copied'));
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()),
+      nativeRun(['--seed', seed, '--', '25']).toString('latin1'));
+  });
+
   await check('Download JSON saves the --json document', async () => {
     for (const count of ['25', '100000']) {
       await roll(count);
