@@ -58,7 +58,8 @@ echo $? >"$DIR/status.tmp"
 stty -a >"$DIR/stty"
 mv "$DIR/status.tmp" "$DIR/status"
 read -r typed
-echo "$typed" >"$DIR/typed"
+echo "$typed" >"$DIR/typed.tmp"
+mv "$DIR/typed.tmp" "$DIR/typed"
 exec env -i TERM=xterm PS1='$ ' /bin/bash --norc --noprofile
 """
 
@@ -273,7 +274,8 @@ class Run:
         self.pane.key("Enter")
         wait_until("the shell", lambda: os.path.exists(os.path.join(self.dir, "typed")),
                    self.pane)
-        check(self.file("typed") == "typed text\n", "the typed line was not read whole")
+        check(self.file("typed") == "typed text\n",
+              "the typed line was not read whole: %r" % self.file("typed"))
 
     def check_whole_screen_scrolls(self):
         wait_until("the shell prompt", lambda: self.pane.rows()[self.pane.cursor()[1]] == "$",
@@ -743,17 +745,25 @@ ENDING_SIGNALS = [signal.SIGALRM, signal.SIGUSR1, signal.SIGUSR2, signal.SIGVTAL
                   signal.SIGSTKFLT, signal.SIGRTMIN, signal.SIGRTMIN + 7, signal.SIGRTMAX]
 
 
+def for_each_signal(numbers, test):
+    for number in numbers:
+        try:
+            test(number)
+        except Failure as failure:
+            raise Failure("signal %d: %s" % (number, failure)) from failure
+
+
 def test_every_ending_signal_while_writing_restores_the_terminal(binary):
-    for number in ENDING_SIGNALS:
+    def one(number):
         run = interrupted_while_writing(binary, "ending-write-%d" % number,
                                         lambda r, pid: os.kill(pid, number))
         check_death_by(run, number)
+    for_each_signal(ENDING_SIGNALS, one)
 
 
 def test_every_ending_signal_at_the_key_prompt_restores_the_terminal(binary):
-    for number in ENDING_SIGNALS:
-        interrupted_at_the_prompt(binary, "ending-key-%d" % number,
-                                  lambda r, pid: os.kill(pid, number), number)
+    for_each_signal(ENDING_SIGNALS, lambda number: interrupted_at_the_prompt(
+        binary, "ending-key-%d" % number, lambda r, pid: os.kill(pid, number), number))
 
 
 def test_cpu_time_limit_while_writing_restores_the_terminal(binary):
@@ -877,13 +887,14 @@ def test_a_paste_at_the_key_prompt_is_swallowed_whole(binary):
 def test_a_kill_while_output_is_paused_ends_the_run(binary):
     """After Ctrl-S the tool sleeps in its write; a signal must still end it and put the
     terminal back, without Ctrl-Q."""
-    for number in (signal.SIGTERM, signal.SIGINT):
+    def one(number):
         def pause_then_kill(run, pid):
             run.pane.key("C-s")
             wait_until("the output to stop", lambda: in_system_call(pid, 1), run.pane)
             os.kill(pid, number)
         run = interrupted_while_writing(binary, "paused-%d" % number, pause_then_kill)
         check_death_by(run, number)
+    for_each_signal((signal.SIGTERM, signal.SIGINT), one)
 
 
 def test_key_prompt_waits_on_a_non_blocking_terminal(binary):
