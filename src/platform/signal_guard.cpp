@@ -42,17 +42,32 @@ constexpr int endingSignals[] = {
 sigset_t handledSignals;  // all of the above, the real-time ones and SIGTSTP
 bool handlersInstalled = false;
 
-// Appends the decimal digits of a small positive number; returns the new end.
-char* appendNumber(char* out, int number) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number > 0 && count < 12);
-  while (count > 0) *out++ = digits[--count];
-  return out;
-}
+// A control sequence made on the stack, from text and small positive numbers.
+class Sequence {
+ public:
+  Sequence& operator<<(std::string_view text) {
+    for (const char c : text) put(c);
+    return *this;
+  }
+  Sequence& operator<<(int number) {
+    char digits[12];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + number % 10);
+      number /= 10;
+    } while (number > 0 && count < 12);
+    while (count > 0) put(digits[--count]);
+    return *this;
+  }
+  std::string_view bytes() const { return {bytes_, size_}; }
+
+ private:
+  void put(char c) {
+    if (size_ < sizeof bytes_) bytes_[size_++] = c;
+  }
+  char bytes_[48] = {};
+  std::size_t size_ = 0;
+};
 
 void restartOutput() {
   // Output the user paused with Ctrl-S would block the repairs below until Ctrl-Q.
@@ -78,23 +93,11 @@ void setPrintAreaUpAgain() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row < 2) return;
   const int lastPrintRow = size.ws_row - 1;
-  char sequence[48];
-  char* end = sequence;
-  if (lastPrintRow > 1) {  // a region of one row is no region to a terminal
-    *end++ = '\x1b';
-    *end++ = '[';
-    *end++ = '1';
-    *end++ = ';';
-    end = appendNumber(end, lastPrintRow);
-    *end++ = 'r';
-  }
-  *end++ = '\x1b';
-  *end++ = '[';
-  end = appendNumber(end, lastPrintRow);
-  *end++ = ';';
-  *end++ = '1';
-  *end++ = 'H';
-  writeQuietly(STDOUT_FILENO, {sequence, static_cast<std::size_t>(end - sequence)});
+  Sequence sequence;
+  // A region of one row is no region to a terminal.
+  if (lastPrintRow > 1) sequence << "\x1b[1;" << lastPrintRow << "r";
+  sequence << "\x1b[" << lastPrintRow << ";1H";
+  writeQuietly(STDOUT_FILENO, sequence.bytes());
 }
 
 void setTerminalUpAgain() {
