@@ -65,8 +65,10 @@ constexpr TablePick pickFromTable(GemCategory category, Source& source) {
     case GemValueRule::Fixed: return {&entry, entry.value};
     case GemValueRule::OneToFive: return {&entry, static_cast<float>(source.rollDie(5))};
     case GemValueRule::TenOrTwentyFive: {
+      // The coin is floor(u + 0.5) by the rules: u lies in [0, 1), so it is 0 or 1 exactly.
       const double u = static_cast<double>(source.draw());
-      return {&entry, static_cast<float>(static_cast<int>(u + 0.5) * 15 + 10)};
+      const int coin = static_cast<int>(u + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+      return {&entry, static_cast<float>(coin * 15 + 10)};
     }
   }
   return {&entry, entry.value};

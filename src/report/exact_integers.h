@@ -10,7 +10,8 @@
 namespace kestrivo {
 
 using u64 = std::uint64_t;
-__extension__ typedef unsigned __int128 u128;
+// __int128 is a GNU type; __extension__ keeps the pedantic warnings quiet about it.
+__extension__ using u128 = unsigned __int128;
 
 // base^0 .. base^(Count - 1), worked out at compile time.
 template <typename Unsigned, unsigned Base, std::size_t Count>

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -164,6 +165,7 @@ std::vector<double> chancesOfRanges(const std::vector<int>& highs) {
 
 std::vector<int> categoryHighs() {
   std::vector<int> highs;
+  highs.reserve(std::size(expected::categories));
   for (const ExpectedCategory& c : expected::categories) highs.push_back(c.high);
   return highs;
 }
@@ -250,8 +252,9 @@ TEST(GemStatisticsSensitivity, AVariationChanceOfThirtyTwoOrThirtyFourFails) {
     const double deviations =
         (static_cast<double>(tally().varied) - n * chance) / std::sqrt(n * chance * (1.0 - chance));
     EXPECT_GT(std::abs(deviations), 5.0);
-    const double statistic = chiSquare(
-        tally().variationDraws, variationDrawChances(static_cast<int>(chance * 100.0 + 0.5)));
+    const double statistic =
+        chiSquare(tally().variationDraws,
+                  variationDrawChances(static_cast<int>(std::lround(chance * 100.0))));
     EXPECT_GT(statistic, bound(drawBins));
   }
 }

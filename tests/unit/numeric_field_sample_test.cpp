@@ -97,6 +97,7 @@ TEST(NumericFieldSample, OtherFieldsMatchTheReference) {
   std::mt19937 random(7u);
   std::uniform_int_distribution<std::uint32_t> any(0, 0xFFFF'FFFFu);
   std::vector<std::uint32_t> patterns;
+  patterns.reserve(20'000);
   for (int i = 0; i < 20'000; ++i) patterns.push_back(any(random));
   for (std::uint32_t bits = 0; bits < 64; ++bits) patterns.push_back(bits);
   for (const float edge : {0.5f, 1.0f, 9.5f, 99.5f, 1e5f, 1e6f, 1e9f, 0x1p60f, 0x1p70f}) {
