@@ -1,5 +1,6 @@
 #include "report/json_report.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -65,27 +66,6 @@ std::string seedObject(const JsonSeed& seed) {
   return text;
 }
 
-// Everything of a gem entry after its name.
-char* putGemFields(char* out, const JsonGem& gem) {
-  out = put(out, ", \"category\": ");
-  out = putString(out, gem.category);
-  out = put(out, ", \"base_value\": ");
-  out = writeJsonNumber(out, gem.baseValue);
-  out = put(out, ", \"value\": ");
-  out = writeJsonNumber(out, gem.value);
-  out = put(out, ", \"variation\": ");
-  if (!gem.variation) return put(out, "null}");
-  out = put(out, "{\"face\": ");
-  out = putString(out, gem.variation->face);
-  if (!gem.variation->figureName.empty()) {
-    out = put(out, ", ");
-    out = putString(out, gem.variation->figureName);
-    out = put(out, ": ");
-    out = putNumber(out, gem.variation->figure);
-  }
-  return put(out, "}}");
-}
-
 bool plainText(std::string_view text) {
   for (const char c : text)
     if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
@@ -100,6 +80,51 @@ char* writeJsonNumber(char* out, float value) {
   return std::to_chars(out, out + 48, value, std::chars_format::fixed).ptr;
 }
 
+// Everything of a gem entry after its name.
+char* JsonReport::putGemFields(char* out, const JsonGem& gem) {
+  out = put(out, ", \"category\": ");
+  out = putString(out, gem.category);
+  out = put(out, ", \"base_value\": ");
+  out = numbers_.write(out, gem.baseValue);
+  out = put(out, ", \"value\": ");
+  out = numbers_.write(out, gem.value);
+  out = put(out, ", \"variation\": ");
+  if (!gem.variation) return put(out, "null}");
+  out = put(out, "{\"face\": ");
+  out = putString(out, gem.variation->face);
+  if (!gem.variation->figureName.empty()) {
+    out = put(out, ", ");
+    out = putString(out, gem.variation->figureName);
+    out = put(out, ": ");
+    out = putNumber(out, gem.variation->figure);
+  }
+  return put(out, "}}");
+}
+
+JsonNumberMemo::JsonNumberMemo() : slots_(new Slot[slotCount]) {
+  // Every slot starts as a NaN, whose text is null like that of any value not finite (and
+  // no gem value is one).
+  for (std::size_t i = 0; i < slotCount; ++i) {
+    slots_[i].bits = 0xFFFFFFFF;
+    slots_[i].length = 4;
+    std::memcpy(slots_[i].text, "null", 4);
+  }
+}
+
+char* JsonNumberMemo::write(char* out, float value) {
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  Slot& slot = slots_[(bits * 0x9E3779B1u) >> 24];  // the top 8 bits of a Fibonacci hash
+  if (slot.bits == bits) return put(out, {slot.text, slot.length});
+  char* end = writeJsonNumber(out, value);
+  const auto length = static_cast<std::size_t>(end - out);
+  if (length <= longestKept && std::isfinite(value)) {
+    slot.bits = bits;
+    slot.length = static_cast<std::uint8_t>(length);
+    std::memcpy(slot.text, out, length);
+  }
+  return end;
+}
+
 void JsonReport::begin(const JsonSeed& seed, std::uint32_t count) {
   std::string head = "{\"version\": 1, \"seed\": " + seedObject(seed) + ", \"count\": ";
   head += std::to_string(count);
@@ -109,7 +134,8 @@ void JsonReport::begin(const JsonSeed& seed, std::uint32_t count) {
 }
 
 void JsonReport::gem(const JsonGem& gem) {
-  const std::string_view opening = firstGem_ ? "\n{\"name\": " : ",\n{\"name\": ";
+  using namespace std::string_view_literals;  // two lengths known at compile time, no strlen
+  const std::string_view opening = firstGem_ ? "\n{\"name\": "sv : ",\n{\"name\": "sv;
   firstGem_ = false;
   if (gem.name.size() <= longestPlainName && plainText(gem.name)) {
     // Every gem of a run takes this road: the entry is made straight in the buffer.

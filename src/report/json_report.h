@@ -2,7 +2,9 @@
 // The run as one JSON document, written as it goes: the seed and the count first, then
 // one gem at a time, then the total. Nothing is held back but the output buffer.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -35,6 +37,30 @@ struct JsonGem {
   std::optional<JsonVariation> variation;
 };
 
+// The shortest decimal that reads back as the same single-precision value, in plain
+// positional notation (no exponent): 0.7f gives "0.7"; null for an infinity. Writes at most
+// 48 characters.
+char* writeJsonNumber(char* out, float value);
+
+// writeJsonNumber through a small cache of the texts of recent values. A run shows few
+// distinct values (the base values above all), and working out the shortest decimal
+// costs more than all the rest of a gem's entry.
+class JsonNumberMemo {
+ public:
+  JsonNumberMemo();
+  char* write(char* out, float value);
+
+ private:
+  static constexpr std::size_t slotCount = 256;
+  static constexpr std::size_t longestKept = 22;  // longer texts are worked out every time
+  struct Slot {
+    std::uint32_t bits;
+    std::uint8_t length;
+    char text[longestKept];
+  };
+  std::unique_ptr<Slot[]> slots_;
+};
+
 class JsonReport {
  public:
   explicit JsonReport(OutputBuffer& output) : output_(output) {}
@@ -48,13 +74,11 @@ class JsonReport {
   void error(const JsonSeed& seed, std::string_view kind, std::string_view message);
 
  private:
+  char* putGemFields(char* out, const JsonGem& gem);
+
   OutputBuffer& output_;
+  JsonNumberMemo numbers_;
   bool firstGem_ = true;
 };
-
-// The shortest decimal that reads back as the same single-precision value, in plain
-// positional notation (no exponent): 0.7f gives "0.7"; null for an infinity. Writes at most
-// 48 characters.
-char* writeJsonNumber(char* out, float value);
 
 }  // namespace kestrivo

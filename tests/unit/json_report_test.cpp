@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
+#include <string_view>
 
 #include "fakes/fake_platform.h"
 
@@ -63,6 +65,25 @@ TEST(JsonNumber, TheExtremesFitTheirRoomAndReadBack) {
     EXPECT_LE(text.size(), 48u);
     EXPECT_EQ(text.find('e'), std::string::npos);
     EXPECT_EQ(std::strtof(text.c_str(), nullptr), value);
+  }
+}
+
+TEST(JsonNumberMemo, GivesWhatTheNumberWriterGivesThroughHitsAndEvictions) {
+  // Few values over and over (mostly hits), among random bit patterns that keep evicting
+  // them and that include long texts, which are never kept.
+  JsonNumberMemo memo;
+  std::mt19937 generator(5);
+  const float common[] = {10.0f, 50.0f, 0.7f, 2.6f, 5000.0f, 0.125f, 1650.0f, fromBits(0xFFFFFFFF)};
+  for (int i = 0; i < 300000; ++i) {
+    const float value = i % 3 == 0 ? fromBits(static_cast<std::uint32_t>(generator()))
+                                   : common[generator() % std::size(common)];
+    char viaMemo[64];
+    char direct[64];
+    const std::string_view a(viaMemo,
+                             static_cast<std::size_t>(memo.write(viaMemo, value) - viaMemo));
+    const std::string_view b(direct,
+                             static_cast<std::size_t>(writeJsonNumber(direct, value) - direct));
+    ASSERT_EQ(a, b) << std::hex << std::bit_cast<std::uint32_t>(value);
   }
 }
 
