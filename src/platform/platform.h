@@ -98,7 +98,8 @@ class Terminal {
   // The size of the terminal on standard output; 25 rows of 80 columns when it cannot be had.
   virtual ScreenSize screenSize() = 0;
   // With standard output redirected: blank the process's controlling terminal, if it has
-  // one that takes control sequences; otherwise do nothing.
+  // one that takes control sequences and the process is in its foreground (a job in the
+  // background must not wipe what the foreground shows); otherwise do nothing.
   virtual void clearControllingTerminal() = 0;
   // Screen mode is about to draw with a scrolling print area. From now on, a signal that
   // ends or stops the process first lets the whole screen scroll again, and a resume or
@@ -107,8 +108,10 @@ class Terminal {
   // Screen mode asks this before each line: what has happened since the last call. Cheap
   // when nothing has.
   virtual ScreenNews takeScreenNews() = 0;
-  // After a short pause, discard typed-ahead keys and wait for one key press, not echoed.
-  // The terminal's input modes are restored afterwards, also when a signal ends the wait.
+  // After a short pause, discard typed-ahead keys and wait for one key press, not echoed;
+  // the rest of that key, or of a paste, is discarded too, so none of it reaches the
+  // shell. The terminal's input modes are restored afterwards, also when a signal ends
+  // the wait.
   virtual void waitForKey() = 0;
 };
 
