@@ -159,6 +159,34 @@ async function roll() {
   }
 }
 
+// Puts the report into the block. A long one goes in runs of lines that the browser lays
+// out only when they scroll into view; the block's text stays the report's, byte for byte.
+const linesPerRun = 1000;
+function showText(text) {
+  if (text.length < 100_000) {
+    block.textContent = text;
+    return;
+  }
+  const runs = document.createDocumentFragment();
+  let from = 0;
+  while (from < text.length) {
+    let to = from;
+    let lines = 0;
+    while (lines < linesPerRun && to < text.length) {
+      const end = text.indexOf('\n', to);
+      to = end === -1 ? text.length : end + 1;
+      lines++;
+    }
+    const run = document.createElement('span');
+    run.className = 'run';
+    run.style.containIntrinsicBlockSize = `auto ${lines * 1.35}em`;
+    run.textContent = text.slice(from, to);
+    runs.append(run);
+    from = to;
+  }
+  block.replaceChildren(runs);
+}
+
 // What the report comes to, in a sentence: the total of a gem report, or what the tool
 // answered instead.
 function summary(text, result) {
@@ -180,7 +208,7 @@ function show(result, count, choice) {
   if (result.bytes) {
     const text = new TextDecoder().decode(result.bytes);
     if (result.lines <= shownLines) {
-      block.textContent = text;
+      showText(text);
       lastRoll = { count, seed: choice.seed, text };
       copyButton.disabled = false;
       say(`${summary(text, result)} ${seedNote}`);
