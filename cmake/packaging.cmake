@@ -1,6 +1,11 @@
 # Installation and the Debian package. `cmake --install` and cpack share these rules:
 # the tool goes to bin/, its manual page to share/man/man1/, the changelog and the
 # copyright file to share/doc/kestrivo/.
+# A Windows build makes a ZIP instead.
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/packaging-windows.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 # Folders made by an install get these modes whatever the umask.

@@ -1,10 +1,11 @@
 #include "platform/platform.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#if !defined(__cpp_exceptions)
+#include <unistd.h>
+#endif
 
 namespace kestrivo {
 
@@ -21,6 +22,7 @@ void raiseWriteError(int errorNumber) {
 #if defined(__cpp_exceptions)
   throw WriteError(errorNumber);
 #else
+  // Only the WebAssembly build goes without exceptions: a POSIX-like C library.
   const WriteError failure(errorNumber);
   if (failure.readerGone()) std::_Exit(0);
   const std::string report = writeFailureReport(failure);
@@ -28,6 +30,11 @@ void raiseWriteError(int errorNumber) {
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, report.data(), report.size());
   std::_Exit(1);
 #endif
+}
+
+ScreenSize usableScreenSize(int reportedRows, int reportedColumns) {
+  if (reportedRows <= 0 || reportedColumns <= 0) return {};
+  return {reportedRows < 2 ? 2 : reportedRows, reportedColumns};
 }
 
 }  // namespace kestrivo

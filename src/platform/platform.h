@@ -1,7 +1,8 @@
 #pragma once
 // The small interfaces through which the tool reaches its machine. The layers above
-// include only this header; the real implementations live in posix_platform.cpp and, for
-// WebAssembly, wasi_platform.cpp, and the tests hand in in-memory fakes.
+// include only this header; the real implementations live in posix_platform.cpp,
+// windows_platform.cpp and, for WebAssembly, wasi_platform.cpp, one of which a build
+// compiles, and the tests hand in in-memory fakes.
 
 #include <optional>
 #include <stdexcept>
@@ -76,6 +77,10 @@ struct ScreenSize {
   int rows = 25;
   int columns = 80;
 };
+
+// The size a terminal reports, as rows and columns (zero when it does not know), made
+// fit for the console: 25 by 80 when unknown, and at least one row besides the bottom one.
+ScreenSize usableScreenSize(int reportedRows, int reportedColumns);
 
 // What has happened to the terminal since the console last asked.
 struct ScreenNews {

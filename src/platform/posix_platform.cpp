@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/signal_guard.h"
+#include "platform/system.h"
 
 namespace kestrivo {
 namespace {
@@ -96,11 +97,6 @@ void FileSink::write(std::string_view bytes) {
   }
 }
 
-ScreenSize usableScreenSize(int reportedRows, int reportedColumns) {
-  if (reportedRows <= 0 || reportedColumns <= 0) return {};
-  return {reportedRows < 2 ? 2 : reportedRows, reportedColumns};
-}
-
 bool PosixTerminal::standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool PosixTerminal::standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
@@ -169,6 +165,15 @@ void PosixTerminal::waitForKey() {
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   releaseInputModes();
+}
+
+System openSystem() {
+  prepareProcess();
+  static PosixClock clock;
+  static PosixTerminal terminal;
+  static FileSink standardOutput(STDOUT_FILENO);
+  static FileSink standardError(STDERR_FILENO);
+  return {clock, terminal, standardOutput, standardError};
 }
 
 }  // namespace kestrivo

@@ -45,8 +45,4 @@ class PosixTerminal final : public Terminal {
   std::optional<ScreenSize> size_;
 };
 
-// The size a terminal reports, as rows and columns (zero when it does not know), made
-// fit for the console: 25 by 80 when unknown, and at least one row besides the bottom one.
-ScreenSize usableScreenSize(int reportedRows, int reportedColumns);
-
 }  // namespace kestrivo

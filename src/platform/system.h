@@ -1,0 +1,20 @@
+#pragma once
+// The machine under the tool: one implementation per operating system, and the build
+// compiles the one for its target (posix_platform.cpp or windows_platform.cpp).
+
+#include "platform/platform.h"
+
+namespace kestrivo {
+
+struct System {
+  Clock& clock;
+  Terminal& terminal;
+  ByteSink& standardOutput;
+  ByteSink& standardError;
+};
+
+// Prepares the process, once, before anything else, and gives its machine, which lasts
+// as long as the process.
+System openSystem();
+
+}  // namespace kestrivo
