@@ -21,6 +21,9 @@ constexpr std::string_view scrollWholeScreen =
 // How long the key prompt shows before typed-ahead keys are thrown away.
 constexpr DWORD keyPromptPauseMilliseconds = 500;
 
+// How often Screen mode looks at the console window's size, at most.
+constexpr ULONGLONG sizeAskingIntervalMilliseconds = 100;
+
 // What the console control handler puts back. It runs on a thread of its own, which the
 // system starts for Ctrl-C, Ctrl-Break or the closing of the console window.
 struct ConsoleRepairs {
@@ -204,10 +207,26 @@ void WindowsTerminal::clearControllingTerminal() {
   CloseHandle(console);
 }
 
-void WindowsTerminal::guardScreen(ScreenSize) {
+void WindowsTerminal::guardScreen() {
   repairs.output = output_;
   repairs.regionSet = true;
   installControlHandler();
+  guarded_ = true;
+  sizeAskedAt_ = GetTickCount64();
+}
+
+ScreenNews WindowsTerminal::takeScreenNews() {
+  if (!guarded_) return {};
+  const ULONGLONG now = GetTickCount64();
+  if (now - sizeAskedAt_ < sizeAskingIntervalMilliseconds) return {};
+  sizeAskedAt_ = now;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (GetConsoleScreenBufferInfo(output_, &info) == 0) return {};
+  const ScreenSize size = screenSizeOf(info);
+  const ScreenSize known = screenSize();
+  if (size.rows == known.rows && size.columns == known.columns) return {};
+  size_ = size;
+  return {false, size};
 }
 
 void WindowsTerminal::waitForKey() {

@@ -59,9 +59,11 @@ class WindowsTerminal final : public Terminal {
   bool takesControlSequences() override;
   ScreenSize screenSize() override;
   void clearControllingTerminal() override;
-  void guardScreen(ScreenSize size) override;
-  // Nothing stops and resumes a Windows console program.
-  ScreenNews takeScreenNews() override { return {}; }
+  void guardScreen() override;
+  // Nothing stops and resumes a Windows console program, but its window may change its
+  // size. The console sends no signal for that, so the size is asked again, at most
+  // every so often: a line costs no extra system call.
+  ScreenNews takeScreenNews() override;
   void waitForKey() override;
 
  private:
@@ -69,6 +71,8 @@ class WindowsTerminal final : public Terminal {
   std::optional<DWORD> savedOutputMode_;  // set when the mode was changed
   bool controlSequences_ = false;
   std::optional<ScreenSize> size_;
+  bool guarded_ = false;
+  ULONGLONG sizeAskedAt_ = 0;  // GetTickCount64() of the last look at the window
 };
 
 }  // namespace kestrivo
