@@ -1,20 +1,26 @@
 #!/usr/bin/env bash
 # Whole-process figures of the tool, all taken in one run on one machine:
 #   - wall time of the longest report (16777215 gems) into a file on tmpfs, against `cat`
-#     copying a file of the same size to tmpfs, in interleaved pairs: both medians and
-#     their ratio; the same with standard output on /dev/null;
+#     copying a file of the same size to tmpfs, in interleaved rounds, on every processor
+#     of the process, on two (taskset -c 0,1) and on one (taskset -c 0): medians and ratios;
 #   - the same once more with the time of day frozen, so that `cat` copies exactly the
 #     bytes the tool writes (the freezing library's own cost is then part of the figure);
+#   - a short run (10 gems, output to /dev/null) against /bin/true;
 #   - peak resident memory of a 10-gem and of the longest run (GNU time's maximum RSS);
-#   - write system calls per 32 KiB of report in Stream mode (strace).
+#   - the write system calls of the longest run in Stream mode (strace): how many, and
+#     the smallest of them but the last.
+# Several builds (gcc and clang, say) are timed side by side in the same rounds.
 #
-# Usage: bench/measure.sh [path/to/kestrivo]   (default: build/bench/kestrivo)
-# Environment: PAIRS (default 7) timed pairs per comparison; COUNT (default 16777215).
+# Usage: bench/measure.sh [path/to/kestrivo ...]   (default: build/bench/kestrivo)
+# Environment: PAIRS (default 7) timed rounds per comparison; COUNT (default 16777215);
+# STARTS (default 200) runs of each command per round of the short-run comparison.
 set -euo pipefail
 
-binary=$(realpath "${1:-build/bench/kestrivo}")
+binaries=()
+for binary in "${@:-build/bench/kestrivo}"; do binaries+=("$(realpath "$binary")"); done
 pairs=${PAIRS:-7}
 count=${COUNT:-16777215}
+starts=${STARTS:-200}
 frozen_time='2026-12-22 12:34:56.78001'
 
 # The median of the numbers given, one per argument.
@@ -23,54 +29,96 @@ median() {
     END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Seconds of the one run of command number $2 (1-based) in a hyperfine CSV export.
-seconds_of() { awk -F, -v row="$(($2 + 1))" 'NR == row { print $2 }' "$1"; }
+# Column $3 (1-based) of the row of command $2 (1-based) in a hyperfine CSV export.
+column_of() { awk -F, -v row="$(($2 + 1))" -v col="$3" 'NR == row { print $col }' "$1"; }
 
-# Times `tool` against `cat reference` in interleaved pairs, alternating which of the two
-# goes first, and prints both medians and the ratio. $1: label; $2: where the output goes
-# (a file path, or "null"); $3: the reference file; the rest: the tool's command line.
+# Times each build against `cat reference` in rounds of one run each, the order rotating
+# from round to round, and prints the medians and each build's ratio to cat.
+# $1: label; $2: where the output goes (a file path, or "null"); $3: the reference file;
+# $4: a prefix of every command ("" or "taskset -c 0", say); $5: a prefix of the tool's
+# commands only (faketime); the rest: the tool's arguments.
 compare_with_cat() {
-  local label=$1 output=$2 reference=$3
-  shift 3
-  local tool_cmd cat_cmd="cat $reference"
-  printf -v tool_cmd '%q ' "$@"
-  local tool_times=() cat_times=() csv="$work/pair.csv" prepare=()
+  local label=$1 output=$2 reference=$3 prefix=$4 tool_prefix=$5
+  shift 5
+  local commands=("$prefix${prefix:+ }cat $reference") command
+  for binary in "${binaries[@]}"; do
+    printf -v command '%q ' "$binary" "$@"
+    commands+=("$prefix${prefix:+ }$tool_prefix${tool_prefix:+ }$command")
+  done
+  local n=${#commands[@]} csv="$work/round.csv" prepare=() times=()
   [[ $output != null ]] && prepare=(--prepare "rm -f $output")
   for ((i = 0; i < pairs; i++)); do
-    local order=("$tool_cmd" "$cat_cmd") tool_row=1 cat_row=2
-    if ((i % 2)); then order=("$cat_cmd" "$tool_cmd"); tool_row=2; cat_row=1; fi
+    local order=() rows=()
+    for ((k = 0; k < n; k++)); do
+      local c=$(((k + i) % n))
+      order+=("${commands[$c]}")
+      rows[c]=$((k + 1))
+    done
     hyperfine -N --runs 1 --style none "${prepare[@]}" --output "$output" \
       --export-csv "$csv" "${order[@]}" >/dev/null
-    tool_times+=("$(seconds_of "$csv" $tool_row)")
-    cat_times+=("$(seconds_of "$csv" $cat_row)")
+    for ((c = 0; c < n; c++)); do times[c]+="$(column_of "$csv" "${rows[$c]}" 2) "; done
   done
-  local tool_median cat_median
-  tool_median=$(median "${tool_times[@]}")
-  cat_median=$(median "${cat_times[@]}")
-  printf '%s (%d pairs)\n' "$label" "$pairs"
-  printf '  kestrivo runs (s):'; printf ' %.3f' "${tool_times[@]}"; echo
-  printf '  cat runs      (s):'; printf ' %.3f' "${cat_times[@]}"; echo
-  awk -v t="$tool_median" -v c="$cat_median" 'BEGIN {
-    printf "  median kestrivo %.3f s, median cat %.3f s, ratio %.2f\n", t, c, t / c }'
+  printf '%s (%d rounds)\n' "$label" "$pairs"
+  local cat_median
+  cat_median=$(median ${times[0]})
+  for ((c = 0; c < n; c++)); do
+    local name=cat this
+    ((c > 0)) && name=${binaries[$((c - 1))]}
+    this=$(median ${times[$c]})
+    printf '  %s runs (s):' "$name"; printf ' %.3f' ${times[$c]}; echo
+    awk -v t="$this" -v c="$cat_median" -v name="$name" 'BEGIN {
+      printf "    median %.3f s, ratio to cat %.2f\n", t, t / c }'
+  done
 }
 
-# Maximum resident set in KiB of `kestrivo $1`, the median of three runs, output to $2.
+# The short run against /bin/true: rounds of $starts runs of each, the order alternating,
+# the median of the rounds' medians.
+compare_with_true() {
+  local commands=(/bin/true) command csv="$work/start.csv" times=()
+  for binary in "${binaries[@]}"; do commands+=("$binary 10"); done
+  local n=${#commands[@]}
+  for ((i = 0; i < pairs; i++)); do
+    local order=() rows=()
+    for ((k = 0; k < n; k++)); do
+      local c=$(((k + i) % n))
+      order+=("${commands[$c]}")
+      rows[c]=$((k + 1))
+    done
+    hyperfine -N --warmup 20 --runs "$starts" --style none --output null \
+      --export-csv "$csv" "${order[@]}" >/dev/null
+    for ((c = 0; c < n; c++)); do times[c]+="$(column_of "$csv" "${rows[$c]}" 5) "; done
+  done
+  printf 'A short run, 10 gems to /dev/null, against /bin/true (%d rounds of %d runs)\n' \
+    "$pairs" "$starts"
+  local true_median
+  true_median=$(median ${times[0]})
+  for ((c = 0; c < n; c++)); do
+    local this
+    this=$(median ${times[$c]})
+    awk -v t="$this" -v r="$true_median" -v name="${commands[$c]}" 'BEGIN {
+      printf "  %s: median %.3f ms, ratio to /bin/true %.2f\n", name, t * 1000, t / r }'
+  done
+}
+
+# Maximum resident set in KiB of `binary $2`, the median of three runs, output to $3.
 peak_rss() {
   local runs=()
   for _ in 1 2 3; do
-    /usr/bin/time -f %M -o "$work/rss" "$binary" "$1" >"$2"
+    /usr/bin/time -f %M -o "$work/rss" "$1" "$2" >"$3"
     runs+=("$(cat "$work/rss")")
   done
   median "${runs[@]}"
 }
 
-# Write calls and bytes written on standard output in a run of `kestrivo $1` into a
-# tmpfs file, and the calls per 32 KiB.
+# The write calls on standard output of `binary $2` into a tmpfs file, from every thread.
 stream_writes() {
-  strace -f -e trace=write -e signal=none -o "$work/trace" "$binary" "$1" >"$work/out"
-  awk '/^([0-9]+ +)?write\(1,/ { calls++; bytes += $NF }
-    END { printf "  %d writes for %d bytes: %.3f writes per 32 KiB (%.0f bytes per write)\n",
-          calls, bytes, calls / (bytes / 32768), bytes / calls }' "$work/trace"
+  strace -f -e trace=write -e signal=none -o "$work/trace" "$1" "$2" >"$work/out"
+  awk '/^([0-9]+ +)?write\(1,/ { size[++calls] = $NF; bytes += $NF }
+    END {
+      smallest = calls > 1 ? size[1] : 0
+      for (i = 2; i < calls; i++) if (size[i] < smallest) smallest = size[i]
+      printf "  %d writes for %d bytes; the smallest but the last: %d bytes\n",
+             calls, bytes, smallest }' "$work/trace"
 }
 
 # A fresh machine lacks the measuring tools; the project's installer adds what is missing.
@@ -80,38 +128,47 @@ trap 'rm -rf "$work"' EXIT
 
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')," \
   "kernel $(uname -r), $(hyperfine --version)"
-echo "Binary: $binary ($(stat -c %s "$binary") bytes)"
+echo "Load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+for binary in "${binaries[@]}"; do echo "Binary: $binary ($(stat -c %s "$binary") bytes)"; done
 echo
 
 # The reference of a run at the current time of day: the timed runs write reports of
 # about this size (the time of day changes the seed, not the number of lines).
-"$binary" "$count" >"$work/reference"
+"${binaries[0]}" "$count" >"$work/reference"
 echo "Report of $count gems: $(stat -c %s "$work/reference") bytes"
-compare_with_cat "Standard output to a tmpfs file" "$work/out" "$work/reference" \
-  "$binary" "$count"
-echo "  last timed report: $(stat -c %s "$work/out") bytes"
-compare_with_cat "Standard output to /dev/null" null "$work/reference" "$binary" "$count"
+compare_with_cat "Standard output to a tmpfs file, every processor" "$work/out" \
+  "$work/reference" "" "" "$count"
+compare_with_cat "Standard output to a tmpfs file, two processors (taskset -c 0,1)" \
+  "$work/out" "$work/reference" "taskset -c 0,1" "" "$count"
+compare_with_cat "Standard output to a tmpfs file, one processor (taskset -c 0)" \
+  "$work/out" "$work/reference" "taskset -c 0" "" "$count"
 
 # With the time frozen the tool writes exactly the reference's bytes.
-TZ=UTC faketime -f "$frozen_time" "$binary" "$count" >"$work/frozen-reference"
-TZ=UTC faketime -f "$frozen_time" "$binary" "$count" >"$work/frozen-check"
-cmp -s "$work/frozen-reference" "$work/frozen-check" ||
-  { echo "two runs at the same frozen time differ" >&2; exit 1; }
+TZ=UTC faketime -f "$frozen_time" "${binaries[0]}" "$count" >"$work/frozen-reference"
+for binary in "${binaries[@]}"; do
+  TZ=UTC faketime -f "$frozen_time" "$binary" "$count" >"$work/frozen-check"
+  cmp -s "$work/frozen-reference" "$work/frozen-check" ||
+    { echo "$binary: a run at the same frozen time differs" >&2; exit 1; }
+done
 rm -f "$work/frozen-check"
 export TZ=UTC
 compare_with_cat "Frozen time of day (faketime), to a tmpfs file, byte-identical reference" \
-  "$work/out" "$work/frozen-reference" faketime -f "$frozen_time" "$binary" "$count"
+  "$work/out" "$work/frozen-reference" "" "faketime -f '$frozen_time'" "$count"
 cmp -s "$work/out" "$work/frozen-reference" ||
-  { echo "the timed frozen report differs from its reference" >&2; exit 1; }
+  { echo "the last timed frozen report differs from its reference" >&2; exit 1; }
 unset TZ
 echo
 
-rss_small=$(peak_rss 10 /dev/null)
-rss_large=$(peak_rss "$count" "$work/out")
-awk -v s="$rss_small" -v l="$rss_large" -v n="$count" 'BEGIN {
-  printf "Peak resident memory: %d KiB for 10 gems, %d KiB for %d gems (%+.1f %%)\n",
-         s, l, n, (l - s) * 100 / s }'
+compare_with_true
 echo
 
-echo "Stream mode writes, $count gems into a tmpfs file:"
-stream_writes "$count"
+for binary in "${binaries[@]}"; do
+  rss_small=$(peak_rss "$binary" 10 /dev/null)
+  rss_large=$(peak_rss "$binary" "$count" "$work/out")
+  awk -v s="$rss_small" -v l="$rss_large" -v n="$count" -v b="$binary" 'BEGIN {
+    printf "%s: peak resident memory %d KiB for 10 gems, %d KiB for %d gems (%+.1f %%)\n",
+           b, s, l, n, (l - s) * 100 / s }'
+  echo "Stream mode writes, $count gems into a tmpfs file:"
+  stream_writes "$binary" "$count"
+done
+echo "Load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,9 +1,14 @@
 #include "driver/run.h"
 
+#include <memory>
+
 #include "driver/count_parser.h"
 #include "driver/run_texts.h"
 #include "gems/gem_tables.h"
+#include "gems/gem_walk.h"
 #include "gems/value_variation.h"
+#include "platform/output_buffer.h"
+#include "report/gem_line_memo.h"
 #include "report/report_lines.h"
 
 namespace kestrivo {
@@ -39,6 +44,35 @@ void runCount(const CountResult& count, RandomSource& random, Console& console,
   }
 }
 
+// A report of this many gems fills a few dozen blocks of output: enough to give their
+// writing a thread of its own.
+constexpr float longReport = 16384.0f;
+
+bool isLong(const CountResult& count) {
+  const auto* n = std::get_if<float>(&count);
+  return n != nullptr && *n >= longReport && *n < firstUnreachableCount;
+}
+
+// While it lives, the output's full blocks are written on a thread of their own, if the
+// platform starts one; it is gone, and the output back on the run's thread, before the
+// run reports a failed write.
+class WriterThreadForRun {
+ public:
+  WriterThreadForRun(Platform& platform, bool wanted) : output_(platform.output) {
+    if (wanted && platform.startBlockWriter) writer_ = platform.startBlockWriter();
+    if (writer_) output_.handBlocksTo(*writer_);
+  }
+  ~WriterThreadForRun() {
+    if (writer_) output_.stopHandingBlocks();
+  }
+  WriterThreadForRun(const WriterThreadForRun&) = delete;
+  WriterThreadForRun& operator=(const WriterThreadForRun&) = delete;
+
+ private:
+  OutputBuffer& output_;
+  std::unique_ptr<BlockHandOff> writer_;
+};
+
 }  // namespace
 
 std::string joinArguments(std::span<const char* const> arguments) {
@@ -62,7 +96,9 @@ int runTool(std::string_view argumentText, Platform& platform) {
   return catchWriteError(
       [&] {
         console.clearScreen();
-        runCount(parseCount(argumentText), random, console, terminal);
+        const CountResult count = parseCount(argumentText);
+        const WriterThreadForRun writer(platform, mode == ConsoleMode::Stream && isLong(count));
+        runCount(count, random, console, terminal);
         console.finish();
         return 0;
       },
@@ -83,14 +119,22 @@ int reportWriteError(const WriteError& failure, ByteSink& errors) {
 void runGems(float count, RandomSource& random, Console& console) {
   float total = 0.0f;
   const float limit = count;
+  // The quick walk rolls exactly the gems of selectGem and varyGemValue; each of its
+  // kinds of gem always has the same line, so most lines are copied, not made.
+  GemWalk walk(random.state());
+  GemLineMemo lines(gemKindCount);
   ReportFieldMemo fields;
   for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
-    Gem gem = selectGem(random);
-    varyGemValue(gem, random);
-    total += gem.value;
-    char* line = console.claimLine(maxGemLineSize);
-    console.commitLine(writeGemLine(line, fields.fieldOf(gem.value), gem.name));
+    const WalkedGem walked = walk.next();
+    total += walked.gem.value;
+    char* line = console.claimLine(GemLineMemo::room);
+    if (walked.kind != rareGemKind) [[likely]] {
+      console.commitLine(lines.write(line, walked.kind, walked.gem));
+    } else {
+      console.commitLine(writeGemLine(line, fields.fieldOf(walked.gem.value), walked.gem.name));
+    }
   }
+  random = RandomSource(walk.state());
   console.writeLine(formatTotalLine(total));
 }
 

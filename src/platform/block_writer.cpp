@@ -5,6 +5,9 @@
 
 #include <cassert>
 
+#include "platform/output_buffer.h"
+#include "platform/processors.h"
+
 namespace kestrivo {
 
 BlockWriter::BlockWriter(ByteSink& sink, std::size_t blockSize, std::size_t blockCount)
@@ -28,7 +31,7 @@ BlockWriter::~BlockWriter() {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
   }
-  toWrite_.notify_one();
+  toWrite_.notify_one();  // the writer may wait, or be about to
   thread_.join();
 }
 
@@ -44,8 +47,10 @@ char* BlockWriter::handOver(char* block, std::size_t size) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (failure_.has_value()) raiseFailure(lock);
   filled_.push_back({block, size});
-  toWrite_.notify_one();
+  if (writerWaits_) toWrite_.notify_one();
+  runWaits_ = true;
   written_.wait(lock, [this] { return !empty_.empty() || failure_.has_value(); });
+  runWaits_ = false;
   if (failure_.has_value()) raiseFailure(lock);
   char* next = empty_.back();
   empty_.pop_back();
@@ -54,7 +59,9 @@ char* BlockWriter::handOver(char* block, std::size_t size) {
 
 void BlockWriter::drain() {
   std::unique_lock<std::mutex> lock(mutex_);
+  runWaits_ = true;
   written_.wait(lock, [this] { return (filled_.empty() && !writing_) || failure_.has_value(); });
+  runWaits_ = false;
   if (failure_.has_value()) raiseFailure(lock);
 }
 
@@ -67,7 +74,9 @@ void BlockWriter::raiseFailure(std::unique_lock<std::mutex>& lock) {
 void BlockWriter::writeBlocks() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
+    writerWaits_ = true;
     toWrite_.wait(lock, [this] { return !filled_.empty() || stop_; });
+    writerWaits_ = false;
     if (stop_) return;
     const Filled next = filled_.front();
     filled_.erase(filled_.begin());
@@ -89,9 +98,16 @@ void BlockWriter::writeBlocks() {
     writing_ = false;
     empty_.push_back(next.block);
     if (failed) failure_ = failure;
-    written_.notify_one();
+    // Waking costs a system call; a run that is busy filling its block needs none.
+    if (runWaits_) written_.notify_one();
     if (failed) return;  // nothing is written after a failure
   }
+}
+
+std::unique_ptr<BlockHandOff> startOutputWriter(ByteSink& standardOutput) {
+  if (usableProcessors() < 2) return nullptr;
+  // Four blocks: while the writer writes one, the run fills the others in one go.
+  return std::make_unique<BlockWriter>(standardOutput, OutputBuffer::blockSize, 4);
 }
 
 }  // namespace kestrivo

@@ -53,9 +53,15 @@ class BlockWriter final : public BlockHandOff {
   std::vector<char*> empty_;
   bool writing_ = false;  // the writer holds a block outside the lock
   bool stop_ = false;
+  bool writerWaits_ = false;    // on toWrite_
+  bool runWaits_ = false;       // on written_
   std::optional<int> failure_;  // errno of the failed write; nothing is written after it
 
   std::thread thread_;  // last: it starts once everything above is set up
 };
+
+// A writer thread for standard output where it pays: none when the process may run on one
+// processor only, where a second thread would just take turns with the first.
+std::unique_ptr<BlockHandOff> startOutputWriter(ByteSink& standardOutput);
 
 }  // namespace kestrivo

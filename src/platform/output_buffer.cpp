@@ -4,7 +4,8 @@
 
 namespace kestrivo {
 
-OutputBuffer::OutputBuffer(ByteSink& sink) : sink_(sink), bytes_(new char[capacity + maxClaim]) {}
+OutputBuffer::OutputBuffer(ByteSink& sink)
+    : sink_(sink), bytes_(new char[blockSize]), block_(bytes_.get()) {}
 
 void OutputBuffer::appendLong(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -16,18 +17,45 @@ void OutputBuffer::appendLong(std::string_view bytes) {
 }
 
 void OutputBuffer::flush() {
-  if (size_ == 0) return;
   const std::size_t pending = size_;
   size_ = 0;  // dropped even if the write fails: a failed run writes nothing more
-  sink_.write({bytes_.get(), pending});
+  if (writer_ != nullptr) {
+    if (pending != 0) block_ = writer_->handOver(block_, pending);
+    writer_->drain();
+    return;
+  }
+  if (pending != 0) sink_.write({block_, pending});
 }
 
 void OutputBuffer::handOnFullBuffer() {
   const std::size_t beyond = size_ - capacity;
   size_ = 0;  // as in flush(), nothing is kept when the write fails
-  sink_.write({bytes_.get(), capacity});
-  std::memmove(bytes_.get(), bytes_.get() + capacity, beyond);
+  if (writer_ != nullptr) {
+    // The writer reads only the first capacity bytes of the block it was handed, so
+    // the bytes beyond them can still be taken from it.
+    char* const full = block_;
+    block_ = writer_->handOver(full, capacity);
+    std::memcpy(block_, full + capacity, beyond);
+  } else {
+    sink_.write({block_, capacity});
+    std::memmove(block_, block_ + capacity, beyond);
+  }
   size_ = beyond;
+}
+
+void OutputBuffer::handBlocksTo(BlockHandOff& writer) {
+  assert(writer.blockSize() >= blockSize);
+  char* const first = writer.firstBlock();
+  std::memcpy(first, block_, size_);
+  block_ = first;
+  writer_ = &writer;
+}
+
+void OutputBuffer::stopHandingBlocks() {
+  writer_ = nullptr;
+  block_ = bytes_.get();
+  size_ = 0;
+  claimed_ = 0;
 }
 
 }  // namespace kestrivo

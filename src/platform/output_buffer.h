@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/block_hand_off.h"
 #include "platform/platform.h"
 
 namespace kestrivo {
@@ -19,6 +20,9 @@ class OutputBuffer {
   // The most that one claim may ask for.
   static constexpr std::size_t maxClaim = 512;
 
+  // The room of each block: capacity, and maxClaim beyond it.
+  static constexpr std::size_t blockSize = capacity + maxClaim;
+
   explicit OutputBuffer(ByteSink& sink);
 
   // Room for `size` bytes (at most maxClaim) at the end of the buffer, to be written in
@@ -27,7 +31,7 @@ class OutputBuffer {
   char* claim(std::size_t size) {
     assert(size <= maxClaim);
     claimed_ = size;
-    return bytes_.get() + size_;
+    return block_ + size_;
   }
 
   // Takes the first `size` bytes written to the room of the last claim.
@@ -48,7 +52,15 @@ class OutputBuffer {
   }
 
   // Hands every buffered byte to the sink; a WriteError from the sink passes through.
+  // With a writer thread, it waits until that thread has written every byte.
   void flush();
+
+  // From now on, full blocks go to `writer`, whose blocks have room for blockSize bytes,
+  // to be written on its thread while the next block fills; the bytes so far go first.
+  void handBlocksTo(BlockHandOff& writer);
+  // Back to writing in the run's own thread, before the writer goes away. Bytes not yet
+  // handed over are dropped: the run ends here, after a flush or a failed write.
+  void stopHandingBlocks();
 
  private:
   void appendLong(std::string_view bytes);
@@ -56,6 +68,8 @@ class OutputBuffer {
 
   ByteSink& sink_;
   std::unique_ptr<char[]> bytes_;
+  char* block_;  // where the bytes are collected: bytes_, or a block of the writer
+  BlockHandOff* writer_ = nullptr;
   std::size_t size_ = 0;  // below capacity between calls
   std::size_t claimed_ = 0;
 };

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/block_hand_off.h"
+
 namespace kestrivo {
 
 // The wall-clock time of day, local time, to the hundredth of a second.
@@ -156,6 +158,9 @@ struct Platform {
   OutputBuffer& output;  // standard output, buffered
   ScreenDevice& screen;  // used when the console is in Screen mode
   ByteSink& errors;      // standard error, for a failed write
+  // A thread that writes the output's blocks, for a long redirected report; empty, or
+  // giving none, where the machine has no use for one.
+  BlockHandOffStarter startBlockWriter = {};
 };
 
 }  // namespace kestrivo

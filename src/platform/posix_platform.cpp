@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/block_writer.h"
 #include "platform/signal_guard.h"
 #include "platform/system.h"
 
@@ -173,7 +174,8 @@ System openSystem() {
   static PosixTerminal terminal;
   static FileSink standardOutput(STDOUT_FILENO);
   static FileSink standardError(STDERR_FILENO);
-  return {clock, terminal, standardOutput, standardError};
+  return {clock, terminal, standardOutput, standardError,
+          [] { return startOutputWriter(standardOutput); }};
 }
 
 }  // namespace kestrivo

@@ -11,6 +11,8 @@ struct System {
   Terminal& terminal;
   ByteSink& standardOutput;
   ByteSink& standardError;
+  // A writer thread for standard output, where the machine has a use for one.
+  BlockHandOffStarter startBlockWriter = {};
 };
 
 // Prepares the process, once, before anything else, and gives its machine, which lasts

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,28 +21,15 @@
 #include <thread>
 #include <vector>
 
+#include "driver/run.h"
+#include "fakes/fake_platform.h"
+#include "platform/output_buffer.h"
 #include "platform/processors.h"
 
 namespace kestrivo {
 namespace {
 
-// Keeps the bytes and the size of every write; with failAfter, it takes that many bytes in
-// all and then fails with failErrno, as a full disk or a closed pipe does.
-class RecordingSink final : public ByteSink {
- public:
-  void write(std::string_view handed) override {
-    writeSizes.push_back(handed.size());
-    if (failAfter && handed.size() > *failAfter - bytes.size()) {
-      bytes.append(handed.substr(0, *failAfter - bytes.size()));
-      raiseWriteError(failErrno);
-    }
-    bytes.append(handed);
-  }
-  std::string bytes;
-  std::vector<std::size_t> writeSizes;
-  std::optional<std::size_t> failAfter;
-  int failErrno = 0;
-};
+using fakes::RecordingSink;
 
 // Fills a block with `size` copies of `fill` and hands it over.
 char* handOverFilled(BlockWriter& writer, char* block, std::size_t size, char fill) {
@@ -197,6 +185,91 @@ TEST(UsableProcessors, FollowsTheAffinityMaskNotTheMachine) {
   const unsigned bound = usableProcessors();
   ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
   EXPECT_EQ(bound, 1u);
+}
+
+// ---- A whole run with its writer thread ---------------------------------------------
+
+// One redirected run against fakes; with `threaded`, the platform gives it a writer thread.
+struct PipelinedRunRig {
+  explicit PipelinedRunRig(bool threaded) : clock(TimeOfDay{12, 34, 56, 78}), output(sink) {
+    if (threaded) {
+      platform.startBlockWriter = [this]() -> std::unique_ptr<BlockHandOff> {
+        ++writersStarted;
+        return std::make_unique<BlockWriter>(sink, OutputBuffer::blockSize, 3);
+      };
+    }
+  }
+  int run(std::string_view argumentText) { return runTool(argumentText, platform); }
+
+  fakes::FakeClock clock;
+  fakes::FakeTerminal terminal;
+  RecordingSink sink;
+  OutputBuffer output;
+  fakes::FakeScreen screen{ScreenSize{}};
+  RecordingSink errors;
+  Platform platform{clock, terminal, output, screen, errors};
+  int writersStarted = 0;
+};
+
+TEST(PipelinedRun, WritesTheBytesOfTheRunOnOneThreadInFullBlocks) {
+  PipelinedRunRig plain(false);
+  PipelinedRunRig threaded(true);
+  EXPECT_EQ(plain.run("100000"), 0);
+  EXPECT_EQ(threaded.run("100000"), 0);
+  EXPECT_EQ(threaded.writersStarted, 1);
+  EXPECT_EQ(threaded.sink.bytes, plain.sink.bytes);
+  ASSERT_GT(threaded.sink.writeSizes.size(), 30u);
+  for (std::size_t i = 0; i + 1 < threaded.sink.writeSizes.size(); ++i)
+    EXPECT_EQ(threaded.sink.writeSizes[i], OutputBuffer::capacity) << "write " << i;
+}
+
+TEST(PipelinedRun, OnlyALongRedirectedReportStartsAWriter) {
+  struct Case {
+    const char* argument;
+    bool screen;
+  };
+  const Case cases[] = {
+      {"10", false}, {"16383", false}, {"0", false}, {"1E39", false}, {"100000", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    PipelinedRunRig rig(true);
+    rig.terminal.outputIsTerminal = c.screen;
+    rig.terminal.controlSequences = c.screen;
+    EXPECT_EQ(rig.run(c.argument), 0);
+    EXPECT_EQ(rig.writersStarted, 0);
+  }
+}
+
+// A failed write keeps its meaning with the writer thread: a closed pipe ends the run
+// quietly, any other failure is told once, with status 1; every byte before the failure
+// is written and none after it.
+TEST(PipelinedRun, AFailedWriteMeansWhatItMeansWithoutTheThread) {
+  struct Case {
+    int errorNumber;
+    std::size_t failAfter;
+    int status;
+    std::string told;
+  };
+  const Case cases[] = {
+      {EPIPE, 0, 0, ""},
+      {EPIPE, 70000, 0, ""},
+      {ENOSPC, 0, 1, "kestrivo: write error: No space left on device\n"},
+      {ENOSPC, 1000000, 1, "kestrivo: write error: No space left on device\n"},
+      {EIO, 100, 1, "kestrivo: write error: Input/output error\n"},
+  };
+  PipelinedRunRig whole(false);
+  whole.run("100000");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "errno " << c.errorNumber << " after " << c.failAfter);
+    PipelinedRunRig rig(true);
+    rig.sink.failAfter = c.failAfter;
+    rig.sink.failErrno = c.errorNumber;
+    EXPECT_EQ(rig.run("100000"), c.status);
+    EXPECT_EQ(rig.writersStarted, 1);
+    EXPECT_EQ(rig.errors.bytes, c.told);
+    EXPECT_EQ(rig.sink.bytes, whole.sink.bytes.substr(0, c.failAfter));
+    EXPECT_EQ(rig.sink.writeSizes.size(), c.failAfter / OutputBuffer::capacity + 1);
+  }
 }
 
 }  // namespace
