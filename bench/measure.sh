@@ -29,8 +29,13 @@ median() {
     END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# Column $3 (1-based) of the row of command $2 (1-based) in a hyperfine CSV export.
-column_of() { awk -F, -v row="$(($2 + 1))" -v col="$3" 'NR == row { print $col }' "$1"; }
+# Column $3 (1-based) of the row of command $2 (1-based) in a hyperfine CSV export; the
+# command itself may hold commas (taskset -c 0,1), so the file is read as CSV.
+column_of() {
+  python3 -c 'import csv, sys
+rows = list(csv.reader(open(sys.argv[1])))
+print(rows[int(sys.argv[2])][int(sys.argv[3]) - 1])' "$@"
+}
 
 # Times each build against `cat reference` in rounds of one run each, the order rotating
 # from round to round, and prints the medians and each build's ratio to cat.
@@ -86,7 +91,7 @@ compare_with_true() {
     done
     hyperfine -N --warmup 20 --runs "$starts" --style none --output null \
       --export-csv "$csv" "${order[@]}" >/dev/null
-    for ((c = 0; c < n; c++)); do times[c]+="$(column_of "$csv" "${rows[$c]}" 5) "; done
+    for ((c = 0; c < n; c++)); do times[c]+="$(column_of "$csv" "${rows[$c]}" 4) "; done
   done
   printf 'A short run, 10 gems to /dev/null, against /bin/true (%d rounds of %d runs)\n' \
     "$pairs" "$starts"

@@ -13,6 +13,8 @@ namespace kestrivo {
 BlockWriter::BlockWriter(ByteSink& sink, std::size_t blockSize, std::size_t blockCount)
     : sink_(sink), blockSize_(blockSize), storage_(new char[blockSize * blockCount]) {
   assert(blockCount >= 2);
+  // The run holds one block, so at most blockCount - 1 are ever free at once.
+  wakeAt_ = blockCount / 2;
   filled_.reserve(blockCount);
   empty_.reserve(blockCount);
   // Handed out from the front: the first block is the lowest.
@@ -48,9 +50,13 @@ char* BlockWriter::handOver(char* block, std::size_t size) {
   if (failure_.has_value()) raiseFailure(lock);
   filled_.push_back({block, size});
   if (writerWaits_) toWrite_.notify_one();
-  runWaits_ = true;
-  written_.wait(lock, [this] { return !empty_.empty() || failure_.has_value(); });
-  runWaits_ = false;
+  if (empty_.empty()) {
+    // Once every block is full, the run waits until half of them are free again, so
+    // that it fills them in one go and wakes up once for several blocks.
+    runWaits_ = true;
+    written_.wait(lock, [this] { return empty_.size() >= wakeAt_ || failure_.has_value(); });
+    runWaits_ = false;
+  }
   if (failure_.has_value()) raiseFailure(lock);
   char* next = empty_.back();
   empty_.pop_back();
@@ -99,7 +105,9 @@ void BlockWriter::writeBlocks() {
     empty_.push_back(next.block);
     if (failed) failure_ = failure;
     // Waking costs a system call; a run that is busy filling its block needs none.
-    if (runWaits_) written_.notify_one();
+    if (runWaits_ && (empty_.size() >= wakeAt_ || failed || filled_.empty())) {
+      written_.notify_one();
+    }
     if (failed) return;  // nothing is written after a failure
   }
 }

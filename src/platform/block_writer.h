@@ -55,6 +55,7 @@ class BlockWriter final : public BlockHandOff {
   bool stop_ = false;
   bool writerWaits_ = false;    // on toWrite_
   bool runWaits_ = false;       // on written_
+  std::size_t wakeAt_ = 1;      // free blocks that end the run's wait for one
   std::optional<int> failure_;  // errno of the failed write; nothing is written after it
 
   std::thread thread_;  // last: it starts once everything above is set up

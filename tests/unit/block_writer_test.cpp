@@ -41,10 +41,10 @@ TEST(BlockWriter, WritesEveryBlockWholeAndInOrder) {
   RecordingSink sink;
   std::string expected;
   {
-    BlockWriter writer(sink, 64, 3);
+    BlockWriter writer(sink, 64, 4);
     char* block = writer.firstBlock();
     // More blocks than the writer has, so that every block is filled again after it has
-    // been written.
+    // been written, and the run waits for free blocks now and then.
     for (int i = 0; i < 20; ++i) {
       const std::size_t size = 1 + static_cast<std::size_t>(i) * 3;
       expected.append(size, static_cast<char>('a' + i));
