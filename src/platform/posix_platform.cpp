@@ -90,8 +90,9 @@ TimeOfDay PosixClock::timeOfDay() {
 void FileSink::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fileDescriptor_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) raiseWriteError(errno);
+    const int error = errno;
+    if (n < 0 && (error == EINTR || waitUntilWritable(fileDescriptor_, error))) continue;
+    if (n < 0) raiseWriteError(error);
     // No progress and no reason: give up rather than spin.
     if (n == 0) raiseWriteError(EIO);
     bytes.remove_prefix(static_cast<std::size_t>(n));

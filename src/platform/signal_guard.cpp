@@ -1,5 +1,6 @@
 #include "platform/signal_guard.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -177,10 +178,19 @@ bool takeFlag(volatile std::sig_atomic_t& flag) {
 
 }  // namespace
 
+bool waitUntilWritable(int fileDescriptor, int error) {
+  if (error != EAGAIN && error != EWOULDBLOCK) return false;
+  pollfd output{fileDescriptor, POLLOUT, 0};
+  while (::poll(&output, 1, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 void writeQuietly(int fileDescriptor, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fileDescriptor, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EINTR || waitUntilWritable(fileDescriptor, errno))) continue;
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }

@@ -17,6 +17,12 @@
 
 namespace kestrivo {
 
+// After a write failed with `error`: true once a descriptor that was found non-blocking
+// (a terminal a crashed program left so, whose flags are shared with standard input) can
+// take more bytes; false for every other error. The flags stay as they were found.
+// Async-signal-safe.
+bool waitUntilWritable(int fileDescriptor, int error);
+
 // Writes every byte it can to the descriptor and gives up silently on an error: for
 // courtesy output (a signal handler's repairs, the controlling terminal's clear).
 // Async-signal-safe.

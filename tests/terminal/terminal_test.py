@@ -915,6 +915,25 @@ def test_key_prompt_waits_on_a_non_blocking_terminal(binary):
         run.close()
 
 
+def test_long_runs_on_a_non_blocking_terminal_are_written_whole(binary):
+    """Standard output shares the terminal's flags with standard input: writes that would
+    block must wait, not end the run with a write error."""
+    text = redirected_lines(binary, ["300000"])
+    document = redirected_output(binary, ["--json", "300000"]).decode("ascii")[:-1].split("\n")
+    for arguments, last_row in ((["300000"], text[-1]), (["--json", "300000"], document[-1])):
+        run = Run(binary, "nonblocking-%s" % len(arguments), arguments, frozen=True,
+                  nonblocking=True)
+        try:
+            check(run.wait_for_end() == 0, "exit status of %s\n%s" % (arguments, run.pane.show()))
+            check(run.file("flags") == "nonblocking\n", "the descriptor's flags were changed")
+            rows = run.pane.rows()
+            check(last_row in rows, "%s: the last line is missing\n%s" % (arguments,
+                                                                          run.pane.show()))
+            run.finish_like_a_shell_expects()
+        finally:
+            run.close()
+
+
 def test_terminal_of_two_rows_scrolls_its_one_row_print_area(binary):
     for count in ("3", "30"):
         run = Run(binary, "two-rows-%s" % count, [count], frozen=True, size=(2, COLUMNS))
