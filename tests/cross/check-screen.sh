@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Screen mode of a cross-built tool in a real terminal: the tool runs through its emulator
 # in an 80 by 25 tmux pane, the native tool in another, at the same seed, and the two
-# screens must hold the same text with the cursor in the same cell. Under Wine this is the
-# Windows console with virtual-terminal processing, drawn by Wine on the pane.
+# screens must hold the same text with the cursor in the same cell; after an error report
+# both wait for one key, which does not show. Under Wine this is the Windows console with
+# virtual-terminal processing and its input read as key events, drawn by Wine on the pane.
 #
 # Usage: check-screen.sh NATIVE-TOOL WORK-DIR EMULATOR... CROSS-TOOL
 set -euo pipefail
@@ -15,14 +16,25 @@ trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
 
 quote() { printf '%q ' "$@"; }
 
-# $1: name; the rest: the command. Prints the screen, then the cursor's column and row.
+# $1: name; $2: a key to press at the key prompt, or "" for none; the rest: the command.
+# Prints the screen, then the cursor's column and row.
 screen_of() {
-  local name=$1
-  shift
+  local name=$1 key=$2
+  shift 2
   local done="$work/$name.done"
   rm -f "$done"
   tmux -L "$socket" new-session -d -s "$name" -x 80 -y 25 \
-    "$(quote "$@") </dev/null; touch $(quote "$done"); sleep 600"
+    "$(quote "$@"); touch $(quote "$done"); sleep 600"
+  if [[ -n $key ]]; then
+    for _ in $(seq 600); do
+      tmux -L "$socket" capture-pane -p -t "$name" | grep -q 'Hit any key' && break
+      sleep 0.1
+    done
+    # Past the prompt's pause, the tool still waits; then one key ends it.
+    sleep 1
+    [[ ! -e $done ]] || { echo "$name did not wait for a key" >&2; return 1; }
+    tmux -L "$socket" send-keys -t "$name" "$key"
+  fi
   for _ in $(seq 600); do [[ -e $done ]] && break; sleep 0.1; done
   [[ -e $done ]] || { echo "$name did not end" >&2; return 1; }
   # Whatever draws the pane may still be at work: wait until two looks agree.
@@ -38,15 +50,24 @@ screen_of() {
 }
 
 failures=0
-for count in 3 30; do
-  expected=$(screen_of "native-$count" "$native" --seed 12:34:56.78 "$count")
-  actual=$(screen_of "cross-$count" "$@" --seed 12:34:56.78 "$count")
+# $1: what the case is; $2: the key for the prompt, or ""; the rest: the tool's arguments.
+compare() {
+  local what=$1 key=$2
+  shift 2
+  local expected actual
+  expected=$(screen_of "native-${what// /-}" "$key" "$native" "$@")
+  actual=$(screen_of "cross-${what// /-}" "$key" "${cross[@]}" "$@")
   if [[ $expected == "$actual" ]]; then
-    echo "same screen for $count gems, cursor at $(tail -1 <<<"$expected")"
+    echo "same screen for $what, cursor at $(tail -1 <<<"$expected")"
   else
-    echo "the screens of $count gems differ:"
+    echo "the screens for $what differ:"
     diff <(echo "$expected") <(echo "$actual") || true
     failures=$((failures + 1))
   fi
-done
+}
+cross=("$@")
+compare "3 gems" "" --seed 12:34:56.78 3
+compare "30 gems" "" --seed 12:34:56.78 30
+# The error report's key prompt: standard input is the terminal, the key is not echoed.
+compare "the key prompt" x 1E39
 exit $((failures != 0))
