@@ -75,14 +75,37 @@ void Console::writeRaw(std::string_view bytes) {
   }
   followTerminal();
   wroteRaw_ = true;
-  if (!screenGivenBack_) {
-    // The bytes start at the console's cursor and, on a print area that is a scrolling
-    // region, move the terminal's cursor by the same rules as lines: it stays known.
-    if (column_ <= size_.columns) showCursor();
-    if (size_.rows - 1 < 2) screenGivenBack_ = true;  // a line feed would reach the bottom row
+  if (screenGivenBack_) {
+    output_.append(bytes);
+    return;
+  }
+  if (size_.rows - 1 < 2) {
+    // A print area of one row is no scrolling region to a terminal, and a line feed would
+    // reach the bottom row: the bytes are written as lines are.
+    writeRawAsLines(bytes);
+    return;
+  }
+  // The bytes start at the console's cursor and, on a print area that is a scrolling
+  // region, move the terminal's cursor by the same rules as lines: it stays known.
+  if (column_ <= size_.columns) {
+    showCursor();
+  } else if (shownRow_ != row_ || shownColumn_ != column_) {
+    // Past the last column of a window grown narrower, where no cursor can be placed: on
+    // the last column instead, which is the same for the CR LF the bytes begin with.
+    screen_.place(row_, size_.columns);
   }
   output_.append(bytes);
-  if (!screenGivenBack_) followRawBytes(bytes);
+  followRawBytes(bytes);
+}
+
+void Console::writeRawAsLines(std::string_view bytes) {
+  for (;;) {
+    const std::size_t lineEnd = bytes.find("\r\n");
+    writeScreenText(bytes.substr(0, lineEnd));
+    if (lineEnd == std::string_view::npos) return;
+    screenLineEnd();
+    bytes.remove_prefix(lineEnd + 2);
+  }
 }
 
 void Console::flush() { output_.flush(); }

@@ -57,6 +57,8 @@ class Console {
   // Moves the console's cursor as the terminal moves its own for raw bytes.
   void followRawBytes(std::string_view bytes);
   void followLineEnd();
+  // Raw bytes on a print area of one row: their text and line ends as those of lines.
+  void writeRawAsLines(std::string_view bytes);
   // Moves the terminal's cursor to the console's, the cheapest way the screen allows.
   void showCursor();
 

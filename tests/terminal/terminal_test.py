@@ -102,11 +102,13 @@ class Pane:
     def key(self, name):
         self.run("send-keys", name)
 
-    def resize(self, rows):
-        self.run("resize-window", "-y", str(rows))
-        self.height = rows
-        wait_until("the window to take %d rows" % rows,
-                   lambda: self.run("display", "-p", "#{pane_height}").strip() == str(rows))
+    def resize(self, rows, columns=None):
+        columns = columns or self.width
+        self.run("resize-window", "-y", str(rows), "-x", str(columns))
+        self.height, self.width = rows, columns
+        wait_until("the window to take %d rows and %d columns" % (rows, columns),
+                   lambda: self.run("display", "-p", "#{pane_height} #{pane_width}").strip() ==
+                   "%d %d" % (rows, columns))
 
     def paste(self, text):
         """`text` arrives as from a paste in the terminal: at once, not key by key."""
@@ -797,21 +799,26 @@ def test_window_shrinking_while_writing_is_followed(binary):
 
 
 def test_window_change_at_the_key_prompt_is_followed(binary):
-    """Three rows: the prompt's row is now below the print area, so the last line end
-    scrolls the print area, and the bottom row stays blank."""
-    run = Run(binary, "resize-key", ["1E39"])
-    try:
-        pid = run.tool_pid()
-        wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
-        run.pane.resize(3)
-        run.pane.keys("x")
-        check(run.wait_for_end() == 0, "exit status")
-        check(run.pane.cursor() == (0, 1) and run.pane.rows()[2] == "",
-              "the cursor must stand at the start of the print area's last row, the "
-              "bottom row blank; cursor %s\n%s" % (run.pane.cursor(), run.pane.show()))
-        run.finish_like_a_shell_expects()
-    finally:
-        run.close()
+    """After the key the cursor starts the row below the prompt, inside the new print area,
+    and the bottom row stays blank. Three rows: the prompt's row is now below the print
+    area, so the last line end scrolls it. Fewer columns than the prompt: the console's
+    cursor is past the last column, where the terminal's can't be placed. Two rows: the
+    print area's one row is blanked."""
+    cases = [(3, COLUMNS, (0, 1)), (ROWS, 20, (0, 4)), (10, len(PROMPT), (0, 4)), (2, COLUMNS, (0, 0))]
+    for rows, columns, cursor in cases:
+        run = Run(binary, "resize-key-%dx%d" % (rows, columns), ["1E39"])
+        try:
+            pid = run.tool_pid()
+            wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+            run.pane.resize(rows, columns)
+            run.pane.keys("x")
+            check(run.wait_for_end() == 0, "exit status")
+            check(run.pane.cursor() == cursor and run.pane.rows()[rows - 1] == "",
+                  "%d by %d: the cursor must stand at %s, the bottom row blank; cursor %s\n%s" % (
+                      rows, columns, cursor, run.pane.cursor(), run.pane.show()))
+            run.finish_like_a_shell_expects()
+        finally:
+            run.close()
 
 
 def test_window_change_while_stopped_is_followed(binary):
@@ -935,9 +942,15 @@ def test_long_runs_on_a_non_blocking_terminal_are_written_whole(binary):
 
 
 def test_terminal_of_two_rows_scrolls_its_one_row_print_area(binary):
-    for count in ("3", "30"):
+    """Each line end blanks row 1, the error report's and its key prompt's too."""
+    for count in ("3", "30", "1E39"):
         run = Run(binary, "two-rows-%s" % count, [count], frozen=True, size=(2, COLUMNS))
         try:
+            if count == "1E39":
+                pid = run.tool_pid()
+                wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+                expect_screen(run.pane, [PROMPT], (len(PROMPT), 0))
+                run.pane.keys("x")
             check(run.wait_for_end() == 0, "exit status")
             expect_screen(run.pane, [], (0, 0))  # row 1 blank, cursor at its start
             run.finish_like_a_shell_expects()
