@@ -18,8 +18,12 @@ times=('2026-12-22 00:00:00.00001' '2026-12-22 12:34:56.78001' '2026-12-22 23:59
   '2026-12-22 07:18:08.91001')
 counts=(1 3 22 23 25 1000 100000 5.7 '&HFFFF' '1E39' '5.5%' '' 16777215)
 
+# The clock held by preloading libfaketime: the faketime wrapper fails now and then where
+# killed wrappers have left their semaphores behind.
+frozen_clock=$(dirname "$(realpath "$0")")/../tools/frozen-clock
+
 digest() {  # $1: binary, $2: time, $3: count
-  faketime -f "$2" "$1" "$3" </dev/null | sha256sum | cut -c1-16
+  "$frozen_clock" "$2" "$1" "$3" </dev/null | sha256sum | cut -c1-16
 }
 
 failures=0
