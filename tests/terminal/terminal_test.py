@@ -227,12 +227,15 @@ class Run:
     """The tool under the wrapper in a fresh pane; `arguments` go to the tool."""
 
     def __init__(self, binary, name, arguments, frozen=False, redirect=False, size=(ROWS, COLUMNS),
-                 term="xterm", stdin="", prefix=(), nonblocking=False):
+                 term="xterm", stdin="", prefix=(), nonblocking=False, fifo=False):
         """`stdin` is a file for the tool's standard input, or "closed"; `prefix` goes
         before the tool's command (setsid, say); `nonblocking` sets O_NONBLOCK on the
-        terminal's descriptor for the tool, and records it afterwards in the file flags."""
+        terminal's descriptor for the tool, and records it afterwards in the file flags;
+        with `fifo`, the redirected output is a named pipe that the test reads."""
         self.binary = binary
         self.dir = tempfile.mkdtemp(prefix="kestrivo-terminal-")
+        if fifo:
+            os.mkfifo(os.path.join(self.dir, "out"))
         script = os.path.join(self.dir, "wrapper.sh")
         with open(script, "w") as f:
             f.write(WRAPPER)
@@ -607,6 +610,44 @@ def check_death_by(run, signal_number):
         run.finish_like_a_shell_expects()
     finally:
         run.close()
+
+
+def test_interrupt_while_two_threads_write_a_redirected_report(binary):
+    """Ctrl-C while a long report goes to a pipe that has stopped taking bytes: where the
+    process may use two processors, one thread waits in a write and the run's thread
+    waits for a free block. The process ends by the signal, the terminal as it was."""
+    run = Run(binary, "int-threads", ["16777215"], frozen=True, redirect=True, fifo=True)
+    reader = None
+    try:
+        # Opened first: the shell's open for writing waits for a reader.
+        reader = os.open(run.out, os.O_RDONLY | os.O_NONBLOCK)
+        pid = run.tool_pid()
+        taken = bytearray()
+
+        def read_some():
+            try:
+                taken.extend(os.read(reader, 65536))
+            except BlockingIOError:
+                pass
+            return len(taken) >= 1 << 20
+
+        wait_until("a megabyte of the report", read_some, run.pane)
+        check(taken.startswith(b"  ") and b" gp " in taken[:40], "the report's first bytes")
+        if len(os.sched_getaffinity(pid)) >= 2:
+            wait_until("the writer thread beside the run",
+                       lambda: len(os.listdir("/proc/%d/task" % pid)) == 2, run.pane)
+        else:
+            check(len(os.listdir("/proc/%d/task" % pid)) == 1,
+                  "a second thread on a single processor")
+        run.pane.key("C-c")
+        # The pipe stays open until the end: closed, it would end the run quietly.
+        check_death_by(run, signal.SIGINT)
+    except BaseException:
+        run.close()
+        raise
+    finally:
+        if reader is not None:
+            os.close(reader)
 
 
 def test_interrupt_while_writing(binary):
