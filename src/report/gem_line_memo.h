@@ -19,16 +19,22 @@ class GemLineMemo {
   static constexpr std::size_t room = 48;
   static_assert(maxGemLineSize < room);
 
-  // Keys from 0 to keys - 1. The lines are made when first asked for; the room for the
-  // rest is not even touched.
-  explicit GemLineMemo(std::size_t keys) : slots_(new Slot[keys]()) {}
+  // Keys from 0 to keys - 1. A line is made when first asked for; until then its slot
+  // is left as the allocator gave it, not even touched: a short run touches a few pages
+  // of the memo, not all of them.
+  explicit GemLineMemo(std::size_t keys)
+      : slots_(new Slot[keys]), made_(new std::uint64_t[(keys + 63) / 64]()) {}
 
   // Writes the line of `gem`, which `key` stands for, to `out` and returns its length.
   // `out` has room for `room` characters: the line is copied as a whole slot.
   std::size_t write(char* out, std::size_t key, const Gem& gem) {
     Slot& slot = slots_[key];
-    if (slot.size == 0) [[unlikely]]
+    std::uint64_t& made = made_[key / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (key % 64);
+    if ((made & bit) == 0) [[unlikely]] {
       fill(slot, gem);
+      made |= bit;
+    }
     std::memcpy(out, &slot, room);
     return slot.size;
   }
@@ -36,7 +42,7 @@ class GemLineMemo {
  private:
   struct Slot {
     char text[room - 1];
-    std::uint8_t size;  // 0: not made yet, since no line is empty
+    std::uint8_t size;
   };
   static_assert(sizeof(Slot) == room);
 
@@ -48,6 +54,7 @@ class GemLineMemo {
   }
 
   std::unique_ptr<Slot[]> slots_;
+  std::unique_ptr<std::uint64_t[]> made_;  // bit k: the line of key k is in its slot
 };
 
 }  // namespace kestrivo
