@@ -41,6 +41,7 @@ constexpr int endingSignals[] = {
 };
 
 sigset_t handledSignals;  // all of the above, the real-time ones and SIGTSTP
+sigset_t awaitedEndings;  // those of them that are caught, can arrive and end the process
 bool handlersInstalled = false;
 
 // A control sequence made on the stack, from text and small positive numbers.
@@ -79,11 +80,46 @@ void restartOutput() {
   ::tcflow(STDOUT_FILENO, TCOON);
 }
 
+// True when the descriptor is a terminal whose foreground is another process group.
+bool inTerminalBackground(int fileDescriptor) {
+  const pid_t foreground = ::tcgetpgrp(fileDescriptor);
+  return foreground != -1 && foreground != ::getpgrp();
+}
+
+bool backgroundOutputStops(int fileDescriptor) {
+  termios modes{};
+  return ::tcgetattr(fileDescriptor, &modes) != 0 || (modes.c_lflag & TOSTOP) != 0;
+}
+
 void putTerminalBack() {
   if (!inputModesGuarded && !regionGuarded) return;
   restartOutput();
-  if (inputModesGuarded) ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
-  if (regionGuarded) writeQuietly(STDOUT_FILENO, {scrollWholeScreen, sizeof scrollWholeScreen - 1});
+  // A job in the background (a stopped one that is killed resumes there) put its modes
+  // and its region back when it stopped, and could not change them since without being
+  // stopped again; touching the terminal now would stop it again, before it can end, or
+  // change what the foreground shows. Only where the terminal lets background jobs write
+  // may the region have been set since.
+  if (inputModesGuarded && !inTerminalBackground(STDIN_FILENO)) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
+  }
+  if (regionGuarded &&
+      !(inTerminalBackground(STDOUT_FILENO) && backgroundOutputStops(STDOUT_FILENO))) {
+    writeQuietly(STDOUT_FILENO, {scrollWholeScreen, sizeof scrollWholeScreen - 1});
+  }
+}
+
+// True when a signal that ends the process waits to be taken: the process was continued
+// only to end, as kill continues a stopped job after SIGTERM.
+bool endingSignalPending() {
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) return false;
+  for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+    if (sigismember(&pending, signalNumber) == 1 &&
+        sigismember(&awaitedEndings, signalNumber) == 1) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // The rest of an interrupted write moves the cursor relative to where it stands, which
@@ -102,12 +138,15 @@ void setPrintAreaUpAgain() {
 }
 
 void setTerminalUpAgain() {
+  resumedFlag = 1;
+  // Its handler puts the terminal back next; set up, the terminal of a job resumed in
+  // the background would stop it again, or move the foreground's cursor.
+  if (endingSignalPending()) return;
   if (inputModesGuarded) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &waitingModes);
   } else if (regionGuarded) {
     setPrintAreaUpAgain();
   }
-  resumedFlag = 1;
 }
 
 void installHandler(int signalNumber, void (*handler)(int)) {
@@ -141,12 +180,14 @@ void onSignal(int signalNumber) {
 
 void onWindowChange(int) { resizedFlag = 1; }
 
-void installUnlessIgnored(int signalNumber) {
+// True when the handler is installed.
+bool installUnlessIgnored(int signalNumber) {
   struct sigaction previous {};
-  if (::sigaction(signalNumber, nullptr, &previous) != 0) return;
+  if (::sigaction(signalNumber, nullptr, &previous) != 0) return false;
   // A signal the shell told us to ignore (a background job's SIGINT) stays ignored.
-  if (previous.sa_handler == SIG_IGN) return;
+  if (previous.sa_handler == SIG_IGN) return false;
   installHandler(signalNumber, onSignal);
+  return true;
 }
 
 void installHandlers() {
@@ -160,8 +201,15 @@ void installHandlers() {
   }
 #endif
   sigaddset(&handledSignals, SIGTSTP);
+  // A signal blocked from the start never arrives: it is no ending to wait for.
+  sigset_t blocked;
+  ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
+  sigemptyset(&awaitedEndings);
   for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-    if (sigismember(&handledSignals, signalNumber) == 1) installUnlessIgnored(signalNumber);
+    if (sigismember(&handledSignals, signalNumber) != 1 || !installUnlessIgnored(signalNumber))
+      continue;
+    if (signalNumber != SIGTSTP && sigismember(&blocked, signalNumber) != 1)
+      sigaddset(&awaitedEndings, signalNumber);
   }
   struct sigaction resize {};
   resize.sa_handler = onWindowChange;

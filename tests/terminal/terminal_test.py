@@ -205,6 +205,15 @@ def in_system_call(pid, number):
     return state == "S" and (os.uname().machine != "x86_64" or call == str(number))
 
 
+def alive(pid):
+    """True until the process has ended (a zombie has ended)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
 def pausing(pid):
     try:
         with open("/proc/%d/wchan" % pid) as f:
@@ -886,6 +895,38 @@ def test_window_change_while_stopped_is_followed(binary):
               pane.show())
     finally:
         pane.close()
+
+
+def test_a_kill_of_a_stopped_job_ends_it_and_leaves_the_shell_alone(binary):
+    """`kill %1` sends a stopped job SIGTERM, then SIGCONT: it resumes in the background
+    only to end. Setting the terminal up again there would move the shell's cursor, or
+    stop the job again for touching the terminal, so that the kill did nothing."""
+    cases = [(count, tostop) for count in ("16777215", "1E39") for tostop in ("tostop", "-tostop")]
+    for count, tostop in cases:
+        pane = Pane("kill-stopped", "env -i TERM=xterm PATH=/usr/bin:/bin PS1='$ ' "
+                    "/bin/bash --norc --noprofile")
+        try:
+            wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
+            pane.keys("stty %s; %s %s\r" % (tostop, binary, count))
+            pid = wait_for_value("the tool", lambda: descendant_running(pane, binary), pane)
+            if count == "1E39":
+                wait_until("the key prompt", lambda: waiting_for_key(pid), pane)
+            else:
+                wait_until("report lines", lambda: " gp " in pane.rows()[10], pane)
+            pane.key("C-z")
+            wait_until("the stop", lambda: any("Stopped" in row for row in pane.rows())
+                       and pane.rows()[pane.cursor()[1]] == "$", pane)
+            pane.keys("clear\r")
+            wait_until("the clear", lambda: pane.cursor() == (2, 0), pane)
+            pane.keys("kill %1\r")
+            wait_until("the job to end", lambda: not alive(pid), pane)
+            pane.keys("echo ended\r")
+            wait_until("the shell", lambda: "ended" in pane.rows(), pane)
+            # Under the command: perhaps bash's notice of the job, then the echo.
+            check(pane.rows().index("ended") < 5,
+                  "%s with %s: the shell's cursor moved\n%s" % (count, tostop, pane.show()))
+        finally:
+            pane.close()
 
 
 def test_redirected_run_in_the_background_leaves_the_terminal_alone(binary):
