@@ -168,6 +168,8 @@ WindowsTerminal::WindowsTerminal() : output_(GetStdHandle(STD_OUTPUT_HANDLE)) {
   repairs.output = output_;
   repairs.outputMode = mode;
   repairs.outputModeChanged = true;
+  // Whatever the run turns out to be (a report, JSON, the help), Ctrl-C puts it back.
+  installControlHandler();
 }
 
 WindowsTerminal::~WindowsTerminal() {
