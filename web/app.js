@@ -20,7 +20,8 @@ const offerButton = $('offer-button');
 let worker = null;
 let running = null; // { resolve, reject } of the roll in the worker
 let lastRoll = null; // { count, seed, text }
-let offered = null; // { name, blob | spillName }
+let offered = null; // { result, name }: a report offered as a file
+let lastSaved = null; // the private file of the last JSON document saved
 
 function startWorker() {
   worker = new Worker('worker.js', { type: 'module' });
@@ -41,7 +42,8 @@ function startWorker() {
 function runTool(args) {
   return new Promise((resolve, reject) => {
     running = { resolve, reject };
-    worker.postMessage({ args, spillName: `report-${Date.now()}.dat` });
+    const keep = [offered?.result.spillName, lastSaved].filter(Boolean);
+    worker.postMessage({ args, spillName: `report-${Date.now()}.dat`, keep });
   }).finally(() => {
     running = null;
   });
@@ -243,6 +245,7 @@ async function downloadJson() {
     if (!result.blob) {
       // In memory or in the private storage: the Download JSON press starts the download.
       save(result.bytes ? new Blob([result.bytes], { type: 'application/json' }) : await blobOf(result), name);
+      lastSaved = result.spillName ?? null;
       say(`Saved ${name}, ${sizeText(result.size)}, seed ${seed}.`);
     } else {
       offerDownload(result, name, 'The JSON document');

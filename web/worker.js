@@ -9,12 +9,15 @@ const progressEvery = 4 << 20;
 const modulePromise = WebAssembly.compileStreaming(fetch('kestrivo.wasm'));
 
 // The spill file, opened before the run: the run itself is one synchronous call.
-async function openSpillFile(name) {
+// Earlier reports go, but for those the page still offers or is saving (`keep`).
+async function openSpillFile(name, keep) {
   if (!navigator.storage?.getDirectory) return null;
   try {
     const directory = await navigator.storage.getDirectory();
     for await (const old of directory.keys()) {
-      if (old.startsWith('report-')) await directory.removeEntry(old).catch(() => {});
+      if (old.startsWith('report-') && !keep.includes(old)) {
+        await directory.removeEntry(old).catch(() => {});
+      }
     }
     const file = await directory.getFileHandle(name, { create: true });
     return await file.createSyncAccessHandle();
@@ -98,9 +101,9 @@ class ReportSink {
   }
 }
 
-async function roll({ args, spillName }) {
+async function roll({ args, spillName, keep }) {
   const module = await modulePromise;
-  const spill = await openSpillFile(spillName);
+  const spill = await openSpillFile(spillName, keep);
   const report = new ReportSink(spill);
   const errors = [];
   const started = performance.now();

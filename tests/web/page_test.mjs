@@ -3,7 +3,7 @@
 // Chromium is found on PATH, or named by KESTRIVO_CHROMIUM.
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
@@ -79,13 +79,16 @@ const session = await browser.target().createCDPSession();
 await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
 // The next download's file, once it has completed: Chromium gives it its name only then.
 async function nextDownload(start) {
-  const before = new Set(readdirSync(downloads));
+  // Chromium replaces a file of the same name: a download is new by its time.
+  const before = new Map(readdirSync(downloads).map((name) => [name, statSync(join(downloads, name)).mtimeMs]));
   await start();
-  for (;;) {
-    const fresh = readdirSync(downloads).find((name) => !before.has(name) && !name.endsWith('.crdownload'));
+  for (let waited = 0; waited < 300_000; waited += 50) {
+    const fresh = readdirSync(downloads).find((name) => !name.endsWith('.crdownload') &&
+      before.get(name) !== statSync(join(downloads, name)).mtimeMs);
     if (fresh) return join(downloads, fresh);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
+  throw new Error(`no download came; the page says: ${await statusText()}`);
 }
 
 const page = await browser.newPage();
@@ -168,6 +171,7 @@ try {
       await roll(count);
       const file = await nextDownload(() => page.click('#json'));
       const saved = readFileSync(file);
+      rmSync(file); // a second download of the same name would replace it
       assert.equal(sha256(saved), sha256(nativeRun(['--seed', seed, '--json', '--', count])));
       const document = JSON.parse(saved);
       assert.equal(document.count, Number(count));
@@ -231,6 +235,9 @@ try {
     const expected = nativeRun(['--seed', seed, '--', '1000000']);
     const lines = expected.toString('latin1').split('\r\n');
     assert.equal(await reportText(), `${lines[lines.length - 2]}\r\n`);
+    // Another roll meanwhile (a JSON document) leaves the offered report in place.
+    await fill('#count', '25');
+    rmSync(await nextDownload(() => page.click('#json')));
     const file = await nextDownload(() => page.click('#offer-button'));
     assert.equal(await fileDigest(file), sha256(expected));
     rmSync(file);
