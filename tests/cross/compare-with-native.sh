@@ -32,6 +32,14 @@ compare() {
   local n_status=0 c_status=0
   "$native" "$@" </dev/null >"$n.out" 2>"$n.err" || n_status=$?
   "${cross[@]}" "$@" </dev/null >"$c.out" 2>"$c.err" || c_status=$?
+  # Under Wine, twice in some 2000 starts here, a run ended at once with a failure and not
+  # a byte written: such a run gets one more try. A tool that fails that way itself fails
+  # the second time too.
+  if ((c_status != 0 && n_status == 0)) && [[ ! -s $c.out && ! -s $c.err ]]; then
+    echo "the cross-built tool ended with status $c_status and wrote nothing: once more"
+    c_status=0
+    "${cross[@]}" "$@" </dev/null >"$c.out" 2>"$c.err" || c_status=$?
+  fi
   local verdict=same detail=""
   if [[ $how == digest ]]; then
     local n_sum c_sum
