@@ -29,7 +29,7 @@ function startWorker() {
     if (data.progress) {
       const megabytes = (data.progress.size / 1e6).toFixed(0);
       say(`Rolling… ${data.progress.lines.toLocaleString('en')} lines, ${megabytes} MB so far. ` +
-        'Press Roll again to cancel.');
+        'Cancel stops it.');
     } else if (data.result) {
       running?.resolve(data.result);
     } else {
@@ -149,7 +149,7 @@ async function roll() {
   copyButton.disabled = true;
   lastRoll = null;
   setRunning(true);
-  say('Rolling… Press Roll again to cancel.');
+  say('Rolling… Cancel stops it.');
   try {
     const result = await runTool(['--seed', choice.seed, '--', count]);
     show(result, count, choice);
@@ -238,7 +238,7 @@ async function downloadJson() {
     seed = choice.seed;
   }
   setRunning(true);
-  say('Rolling the JSON document… Press Roll to cancel.');
+  say('Rolling the JSON document… Cancel stops it.');
   try {
     const result = await runTool(['--seed', seed, '--json', '--', count]);
     const name = fileName(count, seed, 'json');
