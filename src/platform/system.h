@@ -1,6 +1,7 @@
 #pragma once
 // The machine under the tool: one implementation per operating system, and the build
-// compiles the one for its target (posix_platform.cpp or windows_platform.cpp).
+// compiles the one for its target (posix_platform.cpp, windows_platform.cpp or
+// wasi_platform.cpp).
 
 #include "platform/platform.h"
 
