@@ -12,6 +12,7 @@
 #include "driver/count_parser.h"
 #include "driver/run.h"
 #include "gems/gem_tables.h"
+#include "gems/gem_walk.h"
 #include "gems/random_source.h"
 #include "gems/value_variation.h"
 #include "platform/ansi_screen.h"
@@ -42,6 +43,18 @@ void oneGem(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(oneGem);
+
+// The same gems by the quick walk of the text report: draws side by side, no branch on
+// the way a gem goes but the rare one.
+void oneGemWalked(benchmark::State& state) {
+  GemWalk walk(seededSource().state());
+  for (auto _ : state) {
+    const WalkedGem walked = walk.next();
+    benchmark::DoNotOptimize(walked);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(oneGemWalked);
 
 // ---- the numeric field -----------------------------------------------------------------
 

@@ -47,6 +47,8 @@ void runCount(const CountResult& count, RandomSource& random, Console& console,
 // A report of this many gems fills a few dozen blocks of output: enough to give their
 // writing a thread of its own.
 constexpr float longReport = 16384.0f;
+// From this many gems on, lines come from memos of whole lines and of fields.
+constexpr float memoizedReport = 1000.0f;
 
 bool isLong(const CountResult& count) {
   const auto* n = std::get_if<float>(&count);
@@ -119,20 +121,34 @@ int reportWriteError(const WriteError& failure, ByteSink& errors) {
 void runGems(float count, RandomSource& random, Console& console) {
   float total = 0.0f;
   const float limit = count;
-  // The quick walk rolls exactly the gems of selectGem and varyGemValue; each of its
-  // kinds of gem always has the same line, so most lines are copied, not made.
+  // The quick walk rolls exactly the gems of selectGem and varyGemValue.
   GemWalk walk(random.state());
-  GemLineMemo lines(gemKindCount);
-  ReportFieldMemo fields;
-  for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
-    const WalkedGem walked = walk.next();
-    total += walked.gem.value;
-    char* line = console.claimLine(GemLineMemo::room);
-    if (walked.kind != rareGemKind) [[likely]] {
-      console.commitLine(lines.write(line, walked.kind, walked.gem));
-    } else {
-      console.commitLine(writeGemLine(line, fields.fieldOf(walked.gem.value), walked.gem.name));
+  const auto walkAll = [&](auto&& writeLine) {
+    for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
+      const WalkedGem walked = walk.next();
+      total += walked.gem.value;
+      writeLine(walked);
     }
+  };
+  if (limit < memoizedReport) {
+    // A short report makes each line: the memos would cost more pages than they save.
+    walkAll([&](const WalkedGem& walked) {
+      char* line = console.claimLine(maxGemLineSize);
+      console.commitLine(
+          writeGemLine(line, ReportFieldText::of(walked.gem.value), walked.gem.name));
+    });
+  } else {
+    // Each of the walk's kinds of gem always has the same line, so most lines are copied.
+    GemLineMemo lines(gemKindCount);
+    ReportFieldMemo fields;
+    walkAll([&](const WalkedGem& walked) {
+      char* line = console.claimLine(GemLineMemo::room);
+      if (walked.kind != rareGemKind) [[likely]] {
+        console.commitLine(lines.write(line, walked.kind, walked.gem));
+      } else {
+        console.commitLine(writeGemLine(line, fields.fieldOf(walked.gem.value), walked.gem.name));
+      }
+    });
   }
   random = RandomSource(walk.state());
   console.writeLine(formatTotalLine(total));
