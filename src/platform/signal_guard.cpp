@@ -80,30 +80,31 @@ void restartOutput() {
   ::tcflow(STDOUT_FILENO, TCOON);
 }
 
-// True when the descriptor is a terminal whose foreground is another process group.
-bool inTerminalBackground(int fileDescriptor) {
+// True when the terminal's job control would stop the process for changing its modes, or
+// for writing to it: the process is in the terminal's background, does not ignore SIGTTOU
+// and, for a write, the terminal stops background output.
+bool terminalWouldStop(int fileDescriptor, bool writing) {
   const pid_t foreground = ::tcgetpgrp(fileDescriptor);
-  return foreground != -1 && foreground != ::getpgrp();
-}
-
-bool backgroundOutputStops(int fileDescriptor) {
+  if (foreground == -1 || foreground == ::getpgrp()) return false;
+  struct sigaction stop {};
+  if (::sigaction(SIGTTOU, nullptr, &stop) == 0 && stop.sa_handler == SIG_IGN) return false;
+  sigset_t blocked;
+  if (::sigprocmask(SIG_BLOCK, nullptr, &blocked) == 0 && sigismember(&blocked, SIGTTOU) == 1)
+    return false;
   termios modes{};
-  return ::tcgetattr(fileDescriptor, &modes) != 0 || (modes.c_lflag & TOSTOP) != 0;
+  return !writing || ::tcgetattr(fileDescriptor, &modes) != 0 || (modes.c_lflag & TOSTOP) != 0;
 }
 
 void putTerminalBack() {
   if (!inputModesGuarded && !regionGuarded) return;
   restartOutput();
-  // A job in the background (a stopped one that is killed resumes there) put its modes
-  // and its region back when it stopped, and could not change them since without being
-  // stopped again; touching the terminal now would stop it again, before it can end, or
-  // change what the foreground shows. Only where the terminal lets background jobs write
-  // may the region have been set since.
-  if (inputModesGuarded && !inTerminalBackground(STDIN_FILENO)) {
+  // Where the change would stop the process, it could not have been made since the last
+  // stop, which put everything back (a stopped job that is killed resumes in the
+  // background): trying would stop the process again before it can end.
+  if (inputModesGuarded && !terminalWouldStop(STDIN_FILENO, false)) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
   }
-  if (regionGuarded &&
-      !(inTerminalBackground(STDOUT_FILENO) && backgroundOutputStops(STDOUT_FILENO))) {
+  if (regionGuarded && !terminalWouldStop(STDOUT_FILENO, true)) {
     writeQuietly(STDOUT_FILENO, {scrollWholeScreen, sizeof scrollWholeScreen - 1});
   }
 }

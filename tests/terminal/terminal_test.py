@@ -929,6 +929,34 @@ def test_a_kill_of_a_stopped_job_ends_it_and_leaves_the_shell_alone(binary):
             pane.close()
 
 
+# Runs the command in a process group of its own, in the terminal's background, with
+# SIGTTOU ignored: its changes to the terminal are then made all the same.
+IGNORING_SIGTTOU = ("python3", "-c", "import os, signal, sys; "
+                    "signal.signal(signal.SIGTTOU, signal.SIG_IGN); os.setpgid(0, 0); "
+                    "os.execv(sys.argv[1], sys.argv[1:])")
+
+
+def test_a_run_in_a_group_of_its_own_is_ended_with_the_terminal_put_back(binary):
+    """timeout(1) runs the tool in a process group of its own, where the key prompt's
+    change of the modes stops it, and ends it with SIGTERM and SIGCONT: it must end, not
+    be stopped again by putting back modes it never changed. Where SIGTTOU is ignored the
+    modes were changed, and are put back."""
+    def end_by_hand(run):
+        pid = run.tool_pid()
+        wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+        os.kill(pid, signal.SIGTERM)
+    cases = [(("timeout", "1"), lambda run: None, 124),
+             (IGNORING_SIGTTOU, end_by_hand, 128 + signal.SIGTERM)]
+    for prefix, end, status in cases:
+        run = Run(binary, "own-group", ["1E39"], prefix=prefix)
+        try:
+            end(run)
+            check(run.wait_for_end() == status, "exit status under %s" % prefix[0])
+            run.finish_like_a_shell_expects()
+        finally:
+            run.close()
+
+
 def test_redirected_run_in_the_background_leaves_the_terminal_alone(binary):
     """Cleared or stopped for output, a foreground editor would lose its screen."""
     lines = redirected_lines(binary, ["100"])
