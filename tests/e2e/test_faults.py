@@ -13,9 +13,10 @@ import concurrent.futures
 import os
 import random
 import subprocess
+import time
 
-from e2e_support import (TIMEOUT, ToolTestCase, expected_outcome, faketime_prefix, main,
-                         run_env, run_shell, run_tool)
+from e2e_support import (TIMEOUT, ToolTestCase, binary, expected_outcome, faketime_prefix,
+                         main, run_env, run_shell, run_tool)
 import gem_model
 
 WORKED = (12, 34, 56, 78)
@@ -158,6 +159,28 @@ class WriteFailureTest(ToolTestCase):
                 first = gem_model.gem_report_bytes(gem_model.run(['1'], WORKED).lines[:1])
                 self.assertEqual(result.stdout, first + b'status 0\n')
                 self.assertEqual(result.stderr, b'')
+
+
+class NonBlockingOutputTest(ToolTestCase):
+    def test_a_non_blocking_pipe_read_slowly_gets_every_byte(self):
+        # A pipe another program left non-blocking: a write that would block waits for the
+        # reader, on the run's own thread and on the writer thread of a long report alike.
+        for arguments in (['10000'], ['1000000'], ['--json', '10000']):
+            with self.subTest(arguments=arguments):
+                expected = run_tool(arguments, WORKED).stdout
+                read_end, write_end = os.pipe()
+                os.set_blocking(write_end, False)
+                command = faketime_prefix(WORKED) + [binary()] + arguments
+                with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=write_end,
+                                      stderr=subprocess.PIPE, env=run_env()) as process:
+                    os.close(write_end)
+                    time.sleep(0.2)  # the pipe fills up: the next write would block
+                    with os.fdopen(read_end, 'rb') as reader:
+                        output = reader.read()
+                    errors = process.stderr.read()
+                    process.wait(timeout=TIMEOUT)
+                self.assertEqual((process.returncode, errors), (0, b''))
+                self.assertEqual(output, expected)
 
 
 class DetachedTest(ToolTestCase):
