@@ -17,13 +17,12 @@ class BlockHandOff {
   // Every block has room for this many bytes.
   virtual std::size_t blockSize() const = 0;
 
-  // An empty block, to fill first.
-  virtual char* firstBlock() = 0;
-
-  // Takes the first `size` bytes of `block` (the last block handed out) to be written after
-  // those handed over before, and gives back an empty block; waits, without spinning, while
-  // every block is still to be written. Once a write has failed, nothing more is written:
-  // this raises that failure, as ByteSink::write would have, and the block stays unwritten.
+  // Takes the first `size` bytes of `block` to be written after those handed over before,
+  // and gives back an empty block; waits, without spinning, while every block is still to
+  // be written. The run's first block is its own, which then goes round with the others
+  // (so it must outlive the hand-off); every later one is the block handed out last. Once
+  // a write has failed, nothing more is written: this raises that failure, as
+  // ByteSink::write would have, and the block stays unwritten.
   virtual char* handOver(char* block, std::size_t size) = 0;
 
   // Waits until every block handed over is written; raises a failure of any of them.

@@ -11,14 +11,13 @@
 namespace kestrivo {
 
 BlockWriter::BlockWriter(ByteSink& sink, std::size_t blockSize, std::size_t blockCount)
-    : sink_(sink), blockSize_(blockSize), storage_(new char[blockSize * blockCount]) {
+    : sink_(sink), blockSize_(blockSize), storage_(new char[blockSize * (blockCount - 1)]) {
   assert(blockCount >= 2);
   // The run holds one block, so at most blockCount - 1 are ever free at once.
   wakeAt_ = blockCount / 2;
   filled_.reserve(blockCount);
   empty_.reserve(blockCount);
-  // Handed out from the front: the first block is the lowest.
-  for (std::size_t i = blockCount; i-- > 0;) empty_.push_back(storage_.get() + i * blockSize);
+  for (std::size_t i = 0; i + 1 < blockCount; ++i) empty_.push_back(storage_.get() + i * blockSize);
   // The new thread inherits the signal mask; the run's thread gets its own back at once.
   sigset_t all;
   sigset_t before;
@@ -35,14 +34,6 @@ BlockWriter::~BlockWriter() {
   }
   toWrite_.notify_one();  // the writer may wait, or be about to
   thread_.join();
-}
-
-char* BlockWriter::firstBlock() {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  assert(!empty_.empty());
-  char* block = empty_.back();
-  empty_.pop_back();
-  return block;
 }
 
 char* BlockWriter::handOver(char* block, std::size_t size) {

@@ -17,9 +17,10 @@ namespace kestrivo {
 
 class BlockWriter final : public BlockHandOff {
  public:
-  // `blockCount` blocks of `blockSize` bytes; at least two, one filling while one is
-  // written. The thread starts here, with every signal blocked, so that signals reach the
-  // run's own thread and its handlers there.
+  // `blockCount` blocks of `blockSize` bytes go round, at least two, one filling while one
+  // is written: the run's own first block and blockCount - 1 made here. The thread starts
+  // here, with every signal blocked, so that signals reach the run's own thread and its
+  // handlers there.
   BlockWriter(ByteSink& sink, std::size_t blockSize, std::size_t blockCount);
   // Stops the thread; blocks not yet written by then are dropped (a run that ends well
   // has drained them first).
@@ -29,7 +30,6 @@ class BlockWriter final : public BlockHandOff {
   BlockWriter& operator=(const BlockWriter&) = delete;
 
   std::size_t blockSize() const override { return blockSize_; }
-  char* firstBlock() override;
   char* handOver(char* block, std::size_t size) override;
   void drain() override;
 

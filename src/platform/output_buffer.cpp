@@ -45,9 +45,7 @@ void OutputBuffer::handOnFullBuffer() {
 
 void OutputBuffer::handBlocksTo(BlockHandOff& writer) {
   assert(writer.blockSize() >= blockSize);
-  char* const first = writer.firstBlock();
-  std::memcpy(first, block_, size_);
-  block_ = first;
+  // The buffer's own block is the first to be handed over; it goes round with the others.
   writer_ = &writer;
 }
 

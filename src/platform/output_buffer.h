@@ -56,7 +56,7 @@ class OutputBuffer {
   void flush();
 
   // From now on, full blocks go to `writer`, whose blocks have room for blockSize bytes,
-  // to be written on its thread while the next block fills; the bytes so far go first.
+  // to be written on its thread while the next block fills, the buffer's own among them.
   void handBlocksTo(BlockHandOff& writer);
   // Back to writing in the run's own thread, before the writer goes away. Bytes not yet
   // handed over are dropped: the run ends here, after a flush or a failed write.

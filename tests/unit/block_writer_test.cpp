@@ -41,8 +41,9 @@ TEST(BlockWriter, WritesEveryBlockWholeAndInOrder) {
   RecordingSink sink;
   std::string expected;
   {
+    std::vector<char> own(64);  // outlives the writer, which writes from it
     BlockWriter writer(sink, 64, 4);
-    char* block = writer.firstBlock();
+    char* block = own.data();
     // More blocks than the writer has, so that every block is filled again after it has
     // been written, and the run waits for free blocks now and then.
     for (int i = 0; i < 20; ++i) {
@@ -99,8 +100,9 @@ class GatedSink final : public ByteSink {
 
 TEST(BlockWriter, WritesOnAThreadOfItsOwnWithSignalsLeftToTheRun) {
   GatedSink sink;
+  std::vector<char> own(16);  // outlives the writer, which writes from it
   BlockWriter writer(sink, 16, 2);
-  char* block = handOverFilled(writer, writer.firstBlock(), 16, 'x');
+  char* block = handOverFilled(writer, own.data(), 16, 'x');
   sink.waitForWriter();
   EXPECT_NE(sink.thread, std::this_thread::get_id());
   // Signal handlers run on the thread that owns the terminal's state, not the writer's.
@@ -117,8 +119,9 @@ TEST(BlockWriter, WritesOnAThreadOfItsOwnWithSignalsLeftToTheRun) {
 
 TEST(BlockWriter, TheRunWaitsWhileEveryBlockIsStillToBeWritten) {
   GatedSink sink;
+  std::vector<char> own(8);  // outlives the writer, which writes from it
   BlockWriter writer(sink, 8, 2);
-  char* block = handOverFilled(writer, writer.firstBlock(), 8, '1');  // being written
+  char* block = handOverFilled(writer, own.data(), 8, '1');  // being written
   sink.waitForWriter();
   std::atomic<bool> returned = false;
   std::thread run([&] {
@@ -139,8 +142,9 @@ TEST(BlockWriter, AFailedWriteWritesNothingAfterItAndReachesTheRun) {
   RecordingSink sink;
   sink.failAfter = 100;  // 100 bytes fit, then the disk is full
   sink.failErrno = ENOSPC;
+  std::vector<char> own(64);  // outlives the writer, which writes from it
   BlockWriter writer(sink, 64, 3);
-  char* block = writer.firstBlock();
+  char* block = own.data();
   int handedOver = 0;
   int raisedErrno = 0;
   try {
@@ -161,8 +165,9 @@ TEST(BlockWriter, AFailureRaisedByTheDrainAtTheEnd) {
   RecordingSink sink;
   sink.failAfter = 10;
   sink.failErrno = EPIPE;
+  std::vector<char> own(64);  // outlives the writer, which writes from it
   BlockWriter writer(sink, 64, 2);
-  writer.handOver(writer.firstBlock(), 20);
+  writer.handOver(own.data(), 20);
   try {
     writer.drain();
     ADD_FAILURE() << "the drain let a failed write pass";
