@@ -144,6 +144,7 @@ ScreenNews PosixTerminal::takeScreenNews() {
 }
 
 void PosixTerminal::waitForKey() {
+  stopWhileInTerminalBackground();
   termios saved{};
   if (::tcgetattr(STDIN_FILENO, &saved) != 0) return;
   termios waiting = saved;

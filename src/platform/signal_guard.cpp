@@ -262,6 +262,19 @@ ScreenEvents takeScreenEvents() {
   return events;
 }
 
+void stopWhileInTerminalBackground() {
+  if (inTerminalForeground(STDIN_FILENO) || ::tcgetpgrp(STDIN_FILENO) == -1) return;
+  struct sigaction input {};
+  if (::sigaction(SIGTTIN, nullptr, &input) != 0 || input.sa_handler == SIG_IGN) return;
+  if (regionGuarded && !terminalWouldStop(STDOUT_FILENO, true)) {
+    writeQuietly(STDOUT_FILENO, {scrollWholeScreen, sizeof scrollWholeScreen - 1});
+  }
+  // The stop of a job that reads its terminal from the background, until `fg`; the
+  // shell has had the whole screen meanwhile, and keeps it.
+  ::raise(SIGTTIN);
+  resumedFlag = 1;
+}
+
 void guardInputModes(const termios& saved, const termios& waiting) {
   savedModes = saved;
   waitingModes = waiting;

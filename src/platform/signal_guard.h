@@ -47,6 +47,12 @@ struct ScreenEvents {
 };
 ScreenEvents takeScreenEvents();
 
+// Before the key prompt waits: a job in its terminal's background cannot read a key
+// there. It lets the whole screen scroll again and stops, as the terminal stops a job
+// that reads from the background, until it is brought to the foreground; the resume is
+// then reported as one after a stop from the keyboard.
+void stopWhileInTerminalBackground();
+
 // While the key prompt waits: a signal restores `saved` on standard input first; on a
 // resume after a stop, `waiting` is set up again.
 void guardInputModes(const termios& saved, const termios& waiting);

@@ -214,6 +214,14 @@ def alive(pid):
         return False
 
 
+def stopped(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "T"
+    except OSError:
+        return False
+
+
 def pausing(pid):
     try:
         with open("/proc/%d/wchan" % pid) as f:
@@ -955,6 +963,30 @@ def test_a_run_in_a_group_of_its_own_is_ended_with_the_terminal_put_back(binary)
             run.finish_like_a_shell_expects()
         finally:
             run.close()
+
+
+def test_a_key_prompt_in_the_background_stops_with_the_terminal_put_back(binary):
+    """`kestrivo 1E39 &`: the report is written (no tostop), then the key prompt cannot
+    wait in the background. It stops until `fg`, with the whole screen the shell's, and
+    then takes its key."""
+    pane = Pane("background-key", "env -i TERM=xterm PATH=/usr/bin:/bin PS1='$ ' "
+                "/bin/bash --norc --noprofile")
+    expected = [str(n) for n in range(17, 41)] + ["$"]
+    try:
+        wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
+        pane.keys("stty -tostop; %s 1E39 &\r" % binary)
+        pid = wait_for_value("the tool", lambda: descendant_running(pane, binary), pane)
+        wait_until("the stop", lambda: not alive(pid) or stopped(pid), pane)
+        pane.keys("\r")
+        wait_until("bash's notice", lambda: any("Stopped" in row for row in pane.rows()), pane)
+        pane.keys("clear; seq 40\r")
+        wait_until("seq 40 to scroll the whole screen", lambda: pane.rows() == expected, pane)
+        pane.keys("fg; echo status $?\r")
+        wait_until("the key prompt after fg", lambda: waiting_for_key(pid), pane)
+        pane.keys("k")
+        wait_until("the end", lambda: "status 0" in pane.rows(), pane)
+    finally:
+        pane.close()
 
 
 def test_redirected_run_in_the_background_leaves_the_terminal_alone(binary):
