@@ -20,6 +20,14 @@ if [[ ! -x $native ]]; then
   exit 1
 fi
 mkdir -p "$work"
+# Every case runs inside the work folder, where a file matches the wildcard case below:
+# paths given relative to where the script started are made absolute first.
+native=$(realpath "$native")
+for i in "${!cross[@]}"; do
+  [[ ${cross[i]} == /* || ! -e ${cross[i]} ]] || cross[i]=$(realpath "${cross[i]}")
+done
+cd "$work"
+work=$PWD
 export TZ=UTC
 
 failures=0
@@ -73,6 +81,10 @@ case $set_name in
     compare version bytes --version
     compare unknown-option bytes --jsn 5
     compare malformed-seed bytes --seed 25:00 5
+    # A wildcard reaches the tool as typed, even where a file matches it: a C library that
+    # expands wildcards itself (some do on Windows) would show the file's name instead.
+    touch -- "$work/--wildcard-match"
+    compare wildcard bytes '--w*' 5
     # A full device: the report is lost, a message on standard error, status 1.
     "$native" 3 >/dev/full 2>"$work/full.native.err" </dev/null && n_status=0 || n_status=$?
     "${cross[@]}" 3 >/dev/full 2>"$work/full.cross.err" </dev/null && c_status=0 || c_status=$?
