@@ -138,11 +138,23 @@ void setPrintAreaUpAgain() {
   writeQuietly(STDOUT_FILENO, sequence.bytes());
 }
 
+bool settingUpWouldStop() {
+  return inputModesGuarded ? terminalWouldStop(STDIN_FILENO, false)
+                           : regionGuarded && terminalWouldStop(STDOUT_FILENO, true);
+}
+
 void setTerminalUpAgain() {
   resumedFlag = 1;
   // Its handler puts the terminal back next; set up, the terminal of a job resumed in
   // the background would stop it again, or move the foreground's cursor.
   if (endingSignalPending()) return;
+  if (settingUpWouldStop()) {
+    // Resumed in the background (bg): the terminal would stop the process in the middle
+    // of the setting up, with every signal held back, so that not even a kill could end
+    // it. It stops here instead, where a kill ends it and fg lets it go on.
+    ::raise(SIGTTOU);
+    if (endingSignalPending() || settingUpWouldStop()) return;
+  }
   if (inputModesGuarded) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &waitingModes);
   } else if (regionGuarded) {

@@ -908,9 +908,12 @@ def test_window_change_while_stopped_is_followed(binary):
 def test_a_kill_of_a_stopped_job_ends_it_and_leaves_the_shell_alone(binary):
     """`kill %1` sends a stopped job SIGTERM, then SIGCONT: it resumes in the background
     only to end. Setting the terminal up again there would move the shell's cursor, or
-    stop the job again for touching the terminal, so that the kill did nothing."""
-    cases = [(count, tostop) for count in ("16777215", "1E39") for tostop in ("tostop", "-tostop")]
-    for count, tostop in cases:
+    stop the job again for touching the terminal, so that the kill did nothing. After
+    `bg` the job is killed as it runs or waits in the background."""
+    cases = [(count, tostop, bg) for count in ("16777215", "1E39")
+             for tostop in ("tostop", "-tostop") for bg in (False, True)]
+    for count, tostop, bg in cases:
+        name = "%s with %s%s" % (count, tostop, " after bg" if bg else "")
         pane = Pane("kill-stopped", "env -i TERM=xterm PATH=/usr/bin:/bin PS1='$ ' "
                     "/bin/bash --norc --noprofile")
         try:
@@ -926,13 +929,21 @@ def test_a_kill_of_a_stopped_job_ends_it_and_leaves_the_shell_alone(binary):
                        and pane.rows()[pane.cursor()[1]] == "$", pane)
             pane.keys("clear\r")
             wait_until("the clear", lambda: pane.cursor() == (2, 0), pane)
+            if bg:
+                pane.keys("bg\r")
+                time.sleep(0.5)  # to stop again, or to run on
             pane.keys("kill %1\r")
-            wait_until("the job to end", lambda: not alive(pid), pane)
+            try:
+                wait_until("the job to end", lambda: not alive(pid), pane)
+            except Failure as failure:
+                raise Failure("%s: %s" % (name, failure)) from failure
+            if bg:
+                continue  # without tostop its report goes on over the shell's screen
             pane.keys("echo ended\r")
             wait_until("the shell", lambda: "ended" in pane.rows(), pane)
             # Under the command: perhaps bash's notice of the job, then the echo.
             check(pane.rows().index("ended") < 5,
-                  "%s with %s: the shell's cursor moved\n%s" % (count, tostop, pane.show()))
+                  "%s: the shell's cursor moved\n%s" % (name, pane.show()))
         finally:
             pane.close()
 
