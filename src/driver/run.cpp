@@ -1,6 +1,7 @@
 #include "driver/run.h"
 
 #include <memory>
+#include <optional>
 
 #include "driver/count_parser.h"
 #include "driver/run_texts.h"
@@ -121,34 +122,28 @@ int reportWriteError(const WriteError& failure, ByteSink& errors) {
 void runGems(float count, RandomSource& random, Console& console) {
   float total = 0.0f;
   const float limit = count;
-  // The quick walk rolls exactly the gems of selectGem and varyGemValue.
+  // The quick walk rolls exactly the gems of selectGem and varyGemValue. Each of its kinds
+  // of gem always has the same line, so a long report copies most lines from a memo of
+  // whole lines; a short one makes each line, as the memos would cost more pages than
+  // they save. One loop for both keeps the loop small enough to be inlined whole.
   GemWalk walk(random.state());
-  const auto walkAll = [&](auto&& writeLine) {
-    for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
-      const WalkedGem walked = walk.next();
-      total += walked.gem.value;
-      writeLine(walked);
+  std::optional<GemLineMemo> lines;
+  std::optional<ReportFieldMemo> fields;
+  if (limit >= memoizedReport) {
+    lines.emplace(gemKindCount);
+    fields.emplace();
+  }
+  for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
+    const WalkedGem walked = walk.next();
+    total += walked.gem.value;
+    char* line = console.claimLine(GemLineMemo::room);
+    if (walked.kind != rareGemKind && lines) [[likely]] {
+      console.commitLine(lines->write(line, walked.kind, walked.gem));
+    } else {
+      const float value = walked.gem.value;
+      const ReportFieldText field = fields ? fields->fieldOf(value) : ReportFieldText::of(value);
+      console.commitLine(writeGemLine(line, field, walked.gem.name));
     }
-  };
-  if (limit < memoizedReport) {
-    // A short report makes each line: the memos would cost more pages than they save.
-    walkAll([&](const WalkedGem& walked) {
-      char* line = console.claimLine(maxGemLineSize);
-      console.commitLine(
-          writeGemLine(line, ReportFieldText::of(walked.gem.value), walked.gem.name));
-    });
-  } else {
-    // Each of the walk's kinds of gem always has the same line, so most lines are copied.
-    GemLineMemo lines(gemKindCount);
-    ReportFieldMemo fields;
-    walkAll([&](const WalkedGem& walked) {
-      char* line = console.claimLine(GemLineMemo::room);
-      if (walked.kind != rareGemKind) [[likely]] {
-        console.commitLine(lines.write(line, walked.kind, walked.gem));
-      } else {
-        console.commitLine(writeGemLine(line, fields.fieldOf(walked.gem.value), walked.gem.name));
-      }
-    });
   }
   random = RandomSource(walk.state());
   console.writeLine(formatTotalLine(total));

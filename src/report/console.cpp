@@ -48,26 +48,6 @@ void Console::endLine() {
   screenLineEnd();
 }
 
-char* Console::claimLine(std::size_t size) {
-  if (mode_ == ConsoleMode::Stream) {
-    claimedLine_ = output_.claim(size + 2);
-  } else {
-    assert(size <= sizeof line_);
-    claimedLine_ = line_;
-  }
-  return claimedLine_;
-}
-
-void Console::commitLine(std::size_t size) {
-  if (mode_ == ConsoleMode::Stream) {
-    claimedLine_[size] = '\r';
-    claimedLine_[size + 1] = '\n';
-    output_.commit(size + 2);
-    return;
-  }
-  writeLine({line_, size});
-}
-
 void Console::writeRaw(std::string_view bytes) {
   if (mode_ == ConsoleMode::Stream) {
     output_.append(bytes);

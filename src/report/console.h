@@ -3,6 +3,7 @@
 // cursor on a grid of cells and scrolls only the print area (every row but the last);
 // in Stream mode it writes the same text as bytes, each line ended by CR LF.
 
+#include <cassert>
 #include <cstddef>
 #include <string_view>
 
@@ -32,9 +33,26 @@ class Console {
   // Room for a line of at most `size` characters (below OutputBuffer::maxClaim), to be
   // made in place and then written with commitLine(), which adds the line end. In Stream
   // mode the room is in the output buffer itself: a long report writes millions of lines.
-  char* claimLine(std::size_t size);
+  // Both are inline: a long report calls them for each of its millions of lines.
+  char* claimLine(std::size_t size) {
+    if (mode_ == ConsoleMode::Stream) {
+      claimedLine_ = output_.claim(size + 2);
+    } else {
+      assert(size <= sizeof line_);
+      claimedLine_ = line_;
+    }
+    return claimedLine_;
+  }
   // Writes the first `size` characters made in the room of the last claimLine().
-  void commitLine(std::size_t size);
+  void commitLine(std::size_t size) {
+    if (mode_ == ConsoleMode::Stream) {
+      claimedLine_[size] = '\r';
+      claimedLine_[size + 1] = '\n';
+      output_.commit(size + 2);
+      return;
+    }
+    writeLine({line_, size});
+  }
 
   // The error report and its key prompt: printable text and CR LF pairs, which go to
   // standard output as they stand, from the console's cursor. On the screen the
