@@ -4,6 +4,7 @@
 import { spawnSync } from 'node:child_process';
 import { closeSync, existsSync, openSync } from 'node:fs';
 import { createHash } from 'node:crypto';
+import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 
 const [runner, wasm, native] = process.argv.slice(2);
@@ -35,12 +36,15 @@ for (const args of [['--help'], ['--version'], ['--seed', '24:00:00', '3'], ['--
   expectAlike(args);
 }
 
-// The clock path: both read the same frozen time of day.
-if (run(['faketime'], ['-f', '2026-12-22 12:34:56.78001', 'true']).status === 0) {
+// The clock path: both read the same frozen time of day. The clock is held by preloading
+// libfaketime (tools/frozen-clock), not through faketime's wrapper, whose semaphores a
+// killed wrapper leaves behind for a later one of the same process id to trip over.
+const frozenClock = fileURLToPath(new URL('../../tools/frozen-clock', import.meta.url));
+const frozen = [frozenClock, '2026-12-22 12:34:56.78001'];
+if (run(frozen, ['true']).status === 0) {
   const env = { ...process.env, TZ: 'UTC' };
-  const frozen = ['-f', '2026-12-22 12:34:56.78001'];
-  const a = run(['faketime', ...frozen, native], ['25'], { env });
-  const b = run(['faketime', ...frozen, ...wasmTool], ['25'], { env });
+  const a = run([...frozen, native], ['25'], { env });
+  const b = run([...frozen, ...wasmTool], ['25'], { env });
   assert.equal(digest(b.stdout), digest(a.stdout), 'a run seeded from the clock');
   console.log('a run seeded from the clock: alike');
 }
