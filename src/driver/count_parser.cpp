@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <system_error>
 
 namespace kestrivo {
 namespace {
@@ -145,24 +144,12 @@ DecimalNumber scanDecimal(DecimalScanner& scanner) {
   return number;
 }
 
-// The nearest double of the text "digits e power", which holds no sign.
-double nearestDouble(const char* first, const char* last, std::int64_t power) {
-#if defined(__cpp_lib_to_chars)
-  double magnitude = 0.0;
-  const std::from_chars_result read = std::from_chars(first, last, magnitude);
-  // Out of range leaves magnitude untouched: beyond the largest double or below the
-  // smallest, which the power tells apart.
-  if (read.ec == std::errc::result_out_of_range) magnitude = power > 0 ? HUGE_VAL : 0.0;
-  return magnitude;
-#else
-  // A library without from_chars for double (libc++ 14, the WebAssembly build) has the C
-  // library's strtod, which rounds correctly too and gives HUGE_VAL or the nearest tiny
-  // value out of range. The text is NUL-terminated and never locale-dependent.
-  static_cast<void>(last);
-  static_cast<void>(power);
-  return std::strtod(first, nullptr);
-#endif
-}
+// The nearest double of the text "digits e power", which holds no sign. The C library's
+// strtod rounds correctly and gives HUGE_VAL past the largest double and the nearest tiny
+// value (or zero) below the smallest; the text is NUL-terminated, plain digits and an
+// exponent, so no locale or special form can change its reading. (It also keeps the
+// tool clear of the maths library that the C++ reader's rounding-mode calls bring in.)
+double nearestDouble(const char* first) { return std::strtod(first, nullptr); }
 
 // The nearest double of digits x 10^power, through a correctly rounding reader.
 double decimalValue(const DecimalNumber& number) {
@@ -173,7 +160,8 @@ double decimalValue(const DecimalNumber& number) {
   char* end = std::copy_n(number.digits.begin(), number.digitCount, buffer.begin());
   *end++ = 'e';
   end = std::to_chars(end, buffer.end() - 1, power).ptr;
-  const double magnitude = nearestDouble(buffer.data(), end, power);
+  *end = '\0';
+  const double magnitude = nearestDouble(buffer.data());
   return number.negative ? -magnitude : magnitude;
 }
 

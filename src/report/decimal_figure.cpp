@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <bit>
 
 #include "report/exact_integers.h"
 
@@ -59,11 +59,13 @@ Scaled scaleByPowerOfTen(u64 m, int q, int k) {
 // scaled by the power of ten k that brings it into [10^15, 10^16); k runs from 8 (just
 // below 2^24) to 60 (the smallest subnormal).
 DecimalFigure figureOfFraction(u64 m, int q) {
-  const double magnitude = std::ldexp(static_cast<double>(m), q);
-  int k = 15 - static_cast<int>(std::floor(std::log10(magnitude)));
+  // floor(log2) of the magnitude is exact from the bits; floor of it times log10(2)
+  // (78913 / 2^18, exact for these exponents) is the decimal exponent or one below it.
+  const int binaryExponent = static_cast<int>(std::bit_width(m)) - 1 + q;
+  int k = 15 - ((binaryExponent * 78913) >> 18);
   k = std::clamp(k, 8, 60);
   Scaled scaled = scaleByPowerOfTen(m, q, k);
-  // The logarithm may be one off next to a power of ten; the exact product settles it.
+  // An estimate one too high leaves the product below 10^17; the exact product settles it.
   while (scaled.whole >= tenTo16 && k > 8) scaled = scaleByPowerOfTen(m, q, --k);
   while (scaled.whole < tenTo15 && k < 60) scaled = scaleByPowerOfTen(m, q, ++k);
   const u64 rounded = scaled.whole + (scaled.half ? 1 : 0);
