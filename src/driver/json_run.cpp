@@ -25,21 +25,16 @@ std::optional<JsonVariation> describe(const std::optional<AppliedVariation>& var
   return described;
 }
 
-void runCount(const CountResult& count, const JsonSeed& seed, RandomSource& random,
+void runCount(const CountPlan& plan, const JsonSeed& seed, RandomSource& random,
               JsonReport& report) {
-  if (const auto* error = std::get_if<CountError>(&count)) {
+  if (const auto* error = std::get_if<CountError>(&plan)) {
     report.error(seed, *error == CountError::Overflow ? "Overflow" : "TypeMismatch",
                  errorReportLine(*error));
-    return;
-  }
-  const float n = std::get<float>(count);
-  if (n < 1.0f) {
-    report.error(seed, "Usage", usageText.front());
-  } else if (n >= firstUnreachableCount) {
-    report.error(seed, "Overflow", errorReportLine(CountError::Overflow));
+  } else if (const auto* gems = std::get_if<float>(&plan)) {
+    report.begin(seed, static_cast<std::uint32_t>(*gems));
+    runGemsAsJson(*gems, random, report);
   } else {
-    report.begin(seed, static_cast<std::uint32_t>(n));
-    runGemsAsJson(n, random, report);
+    report.error(seed, "Usage", usageText.front());
   }
 }
 
@@ -54,7 +49,7 @@ int runJson(std::string_view countText, TimeOfDay time, Platform& platform) {
   return catchWriteError(
       [&] {
         JsonReport report(platform.output);
-        runCount(parseCount(countText), seed, random, report);
+        runCount(planFor(parseCount(countText)), seed, random, report);
         platform.output.flush();
         return 0;
       },

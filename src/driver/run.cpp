@@ -29,19 +29,13 @@ void writeUsageText(Console& console) {
   for (std::string_view line : usageText) console.writeLine(line);
 }
 
-void runCount(const CountResult& count, RandomSource& random, Console& console,
-              Terminal& terminal) {
-  if (const auto* error = std::get_if<CountError>(&count)) {
+void runCount(const CountPlan& plan, RandomSource& random, Console& console, Terminal& terminal) {
+  if (const auto* error = std::get_if<CountError>(&plan)) {
     writeErrorReport(*error, console, terminal);
-    return;
-  }
-  const float n = std::get<float>(count);
-  if (n < 1.0f) {
-    writeUsageText(console);
-  } else if (n >= firstUnreachableCount) {
-    writeErrorReport(CountError::Overflow, console, terminal);
+  } else if (const auto* gems = std::get_if<float>(&plan)) {
+    runGems(*gems, random, console);
   } else {
-    runGems(n, random, console);
+    writeUsageText(console);
   }
 }
 
@@ -51,9 +45,9 @@ constexpr float longReport = 16384.0f;
 // From this many gems on, lines come from memos of whole lines and of fields.
 constexpr float memoizedReport = 1000.0f;
 
-bool isLong(const CountResult& count) {
-  const auto* n = std::get_if<float>(&count);
-  return n != nullptr && *n >= longReport && *n < firstUnreachableCount;
+bool isLong(const CountPlan& plan) {
+  const auto* gems = std::get_if<float>(&plan);
+  return gems != nullptr && *gems >= longReport;
 }
 
 // While it lives, the output's full blocks are written on a thread of their own, if the
@@ -99,9 +93,9 @@ int runTool(std::string_view argumentText, Platform& platform) {
   return catchWriteError(
       [&] {
         console.clearScreen();
-        const CountResult count = parseCount(argumentText);
-        const WriterThreadForRun writer(platform, mode == ConsoleMode::Stream && isLong(count));
-        runCount(count, random, console, terminal);
+        const CountPlan plan = planFor(parseCount(argumentText));
+        const WriterThreadForRun writer(platform, mode == ConsoleMode::Stream && isLong(plan));
+        runCount(plan, random, console, terminal);
         console.finish();
         return 0;
       },

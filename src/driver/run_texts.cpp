@@ -2,6 +2,15 @@
 
 namespace kestrivo {
 
+CountPlan planFor(const CountResult& count) {
+  if (const auto* error = std::get_if<CountError>(&count)) return *error;
+  const float n = std::get<float>(count);
+  if (n < 1.0f) return UsageWanted{};
+  constexpr float firstUnreachableCount = 16777216.0f;
+  if (n >= firstUnreachableCount) return CountError::Overflow;
+  return n;
+}
+
 std::string errorReportLine(CountError error) {
   // Where in the program the error was raised, as the report shows it.
   const std::string_view location = error == CountError::Overflow ? "0A3C:01F6" : "0A3C:0212";

@@ -1,17 +1,14 @@
 #pragma once
-// What a run shows when it rolls nothing, and the largest count it rolls.
+// What a run shows when it rolls nothing, and what a count it read asks of it.
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "driver/count_parser.h"
 
 namespace kestrivo {
-
-// A single-precision counter stops at 2^24 (2^24 + 1 rounds back to it), so the loop
-// could never pass a count this large.
-inline constexpr float firstUnreachableCount = 16777216.0f;
 
 inline constexpr std::array<std::string_view, 8> usageText = {
     "Usage:  KESTRIVO n",
@@ -23,6 +20,13 @@ inline constexpr std::array<std::string_view, 8> usageText = {
     "  reached through the issue tracker of this tool's project, where",
     "  every comment, report and suggestion is welcome.",
 };
+
+// What a run does with the count it read: the usage text for a count below 1, the error
+// report for a count that cannot be read or that the gem counter could never reach
+// (2^24 + 1 rounds back to 2^24 in single precision), otherwise that many gems.
+struct UsageWanted {};
+using CountPlan = std::variant<UsageWanted, CountError, float>;
+CountPlan planFor(const CountResult& count);
 
 // The error report's line: "Overflow in module KESTRIVO at address 0A3C:01F6".
 std::string errorReportLine(CountError error);
