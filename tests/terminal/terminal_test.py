@@ -941,8 +941,11 @@ def test_a_kill_of_a_stopped_job_ends_it_and_leaves_the_shell_alone(binary):
                 continue  # without tostop its report goes on over the shell's screen
             pane.keys("echo ended\r")
             wait_until("the shell", lambda: "ended" in pane.rows(), pane)
-            # Under the command: perhaps bash's notice of the job, then the echo.
-            check(pane.rows().index("ended") < 5,
+            # Under the command: perhaps bash's notice of the job, which wraps where the
+            # tool's path is long, then the echo.
+            notice = "[1]+  Terminated              %s %s" % (binary, count)
+            notice_rows = -(-len(notice) // COLUMNS)
+            check(pane.rows().index("ended") < 4 + notice_rows,
                   "%s: the shell's cursor moved\n%s" % (name, pane.show()))
         finally:
             pane.close()
