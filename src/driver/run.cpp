@@ -1,7 +1,6 @@
 #include "driver/run.h"
 
 #include <memory>
-#include <optional>
 
 #include "driver/count_parser.h"
 #include "driver/run_texts.h"
@@ -44,6 +43,11 @@ void runCount(const CountPlan& plan, RandomSource& random, Console& console, Ter
 constexpr float longReport = 16384.0f;
 // From this many gems on, lines come from memos of whole lines and of fields.
 constexpr float memoizedReport = 1000.0f;
+
+struct ReportMemos {
+  GemLineMemo lines{gemKindCount};
+  ReportFieldMemo fields;
+};
 
 bool isLong(const CountPlan& plan) {
   const auto* gems = std::get_if<float>(&plan);
@@ -120,22 +124,21 @@ void runGems(float count, RandomSource& random, Console& console) {
   // of gem always has the same line, so a long report copies most lines from a memo of
   // whole lines; a short one makes each line, as the memos would cost more pages than
   // they save. One loop for both keeps the loop small enough to be inlined whole.
+  // The memos live on the heap and only for a long report: a short one touches no page of
+  // them, not even to clear it.
   GemWalk walk(random.state());
-  std::optional<GemLineMemo> lines;
-  std::optional<ReportFieldMemo> fields;
-  if (limit >= memoizedReport) {
-    lines.emplace(gemKindCount);
-    fields.emplace();
-  }
+  std::unique_ptr<ReportMemos> memos;
+  if (limit >= memoizedReport) memos = std::make_unique<ReportMemos>();
   for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
     const WalkedGem walked = walk.next();
     total += walked.gem.value;
     char* line = console.claimLine(GemLineMemo::room);
-    if (walked.kind != rareGemKind && lines) [[likely]] {
-      console.commitLine(lines->write(line, walked.kind, walked.gem));
+    if (walked.kind != rareGemKind && memos) [[likely]] {
+      console.commitLine(memos->lines.write(line, walked.kind, walked.gem));
     } else {
       const float value = walked.gem.value;
-      const ReportFieldText field = fields ? fields->fieldOf(value) : ReportFieldText::of(value);
+      const ReportFieldText field =
+          memos ? memos->fields.fieldOf(value) : ReportFieldText::of(value);
       console.commitLine(writeGemLine(line, field, walked.gem.name));
     }
   }
