@@ -46,6 +46,14 @@ depends=$(field Depends)
 [ -n "$depends" ] || fail "no Depends: is dpkg-shlibdeps (Debian package dpkg-dev) installed?"
 dpkg-deb -x "$deb" "$scratch/root"
 needed=$(readelf -d "$scratch/root/usr/bin/kestrivo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+# The C++ runtime, and the two functions of the maths library it uses, are linked in: a
+# short run loads the C library and nothing else.
+for library in $needed; do
+  case $library in
+    libc.so.* | ld-linux*) ;;
+    *) fail "the tool loads $library besides the C library" ;;
+  esac
+done
 # The Debian package that holds a shared library, found through the dynamic linker's cache
 # (the entry in this architecture's library folder) and dpkg's file lists; with a merged
 # /usr, dpkg may know the library under either of two paths.
