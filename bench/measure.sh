@@ -41,7 +41,7 @@ print(rows[int(sys.argv[2])][int(sys.argv[3]) - 1])' "$@"
 # from round to round, and prints the medians and each build's ratio to cat.
 # $1: label; $2: where the output goes (a file path, or "null"); $3: the reference file;
 # $4: a prefix of every command ("" or "taskset -c 0", say); $5: a prefix of the tool's
-# commands only (faketime); the rest: the tool's arguments.
+# commands only (the frozen clock); the rest: the tool's arguments.
 compare_with_cat() {
   local label=$1 output=$2 reference=$3 prefix=$4 tool_prefix=$5
   shift 5
@@ -149,16 +149,17 @@ compare_with_cat "Standard output to a tmpfs file, one processor (taskset -c 0)"
   "$work/out" "$work/reference" "taskset -c 0" "" "$count"
 
 # With the time frozen the tool writes exactly the reference's bytes.
-TZ=UTC faketime -f "$frozen_time" "${binaries[0]}" "$count" >"$work/frozen-reference"
+frozen=$(realpath "$(dirname "$0")/../tools/frozen-clock")
+TZ=UTC "$frozen" "$frozen_time" "${binaries[0]}" "$count" >"$work/frozen-reference"
 for binary in "${binaries[@]}"; do
-  TZ=UTC faketime -f "$frozen_time" "$binary" "$count" >"$work/frozen-check"
+  TZ=UTC "$frozen" "$frozen_time" "$binary" "$count" >"$work/frozen-check"
   cmp -s "$work/frozen-reference" "$work/frozen-check" ||
     { echo "$binary: a run at the same frozen time differs" >&2; exit 1; }
 done
 rm -f "$work/frozen-check"
 export TZ=UTC
-compare_with_cat "Frozen time of day (faketime), to a tmpfs file, byte-identical reference" \
-  "$work/out" "$work/frozen-reference" "" "faketime -f '$frozen_time'" "$count"
+compare_with_cat "Frozen time of day (libfaketime), to a tmpfs file, byte-identical reference" \
+  "$work/out" "$work/frozen-reference" "" "$frozen '$frozen_time'" "$count"
 cmp -s "$work/out" "$work/frozen-reference" ||
   { echo "the last timed frozen report differs from its reference" >&2; exit 1; }
 unset TZ
