@@ -29,6 +29,11 @@ median() {
     END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# The smallest of the numbers given, one per argument.
+fastest() {
+  printf '%s\n' "$@" | sort -g | head -n 1
+}
+
 # Column $3 (1-based) of the row of command $2 (1-based) in a hyperfine CSV export; the
 # command itself may hold commas (taskset -c 0,1), so the file is read as CSV.
 column_of() {
@@ -64,15 +69,19 @@ compare_with_cat() {
     for ((c = 0; c < n; c++)); do times[c]+="$(column_of "$csv" "${rows[$c]}" 2) "; done
   done
   printf '%s (%d rounds)\n' "$label" "$pairs"
-  local cat_median
+  local cat_median cat_fastest
   cat_median=$(median ${times[0]})
+  cat_fastest=$(fastest ${times[0]})
   for ((c = 0; c < n; c++)); do
-    local name=cat this
+    local name=cat this quickest
     ((c > 0)) && name=${binaries[$((c - 1))]}
     this=$(median ${times[$c]})
+    quickest=$(fastest ${times[$c]})
     printf '  %s runs (s):' "$name"; printf ' %.3f' ${times[$c]}; echo
-    awk -v t="$this" -v c="$cat_median" -v name="$name" 'BEGIN {
-      printf "    median %.3f s, ratio to cat %.2f\n", t, t / c }'
+    # On a shared machine the fastest round shows the run with its processors to itself.
+    awk -v t="$this" -v c="$cat_median" -v q="$quickest" -v f="$cat_fastest" 'BEGIN {
+      printf "    median %.3f s, ratio to cat %.2f; fastest %.3f s, ratio %.2f\n",
+             t, t / c, q, q / f }'
   done
 }
 
