@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # cpack builds the Debian package from the install rules; its contents list and control
 # fields are those of the kestrivo package, and what it holds works once unpacked.
-# Usage: check-deb.sh <build dir> <project version> <scratch dir>
+# Usage: check-deb.sh <build dir> <project version> <scratch dir> [linked-in|shared]
+# (linked-in: the build links the C++ runtime into the tool, which then may load the C
+# library alone.)
 set -euo pipefail
-build=$1 version=$2 scratch=$3
+build=$1 version=$2 scratch=$3 runtime=${4:-shared}
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb not installed: skipped"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$scratch" && mkdir -p "$scratch"
@@ -46,14 +48,16 @@ depends=$(field Depends)
 [ -n "$depends" ] || fail "no Depends: is dpkg-shlibdeps (Debian package dpkg-dev) installed?"
 dpkg-deb -x "$deb" "$scratch/root"
 needed=$(readelf -d "$scratch/root/usr/bin/kestrivo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-# The C++ runtime, and the two functions of the maths library it uses, are linked in: a
+# With the C++ runtime linked in, and the two functions of the maths library it uses, a
 # short run loads the C library and nothing else.
-for library in $needed; do
-  case $library in
-    libc.so.* | ld-linux*) ;;
-    *) fail "the tool loads $library besides the C library" ;;
-  esac
-done
+if [ "$runtime" = linked-in ]; then
+  for library in $needed; do
+    case $library in
+      libc.so.* | ld-linux*) ;;
+      *) fail "the tool loads $library besides the C library" ;;
+    esac
+  done
+fi
 # The Debian package that holds a shared library, found through the dynamic linker's cache
 # (the entry in this architecture's library folder) and dpkg's file lists; with a merged
 # /usr, dpkg may know the library under either of two paths.
