@@ -2,8 +2,8 @@
 # cpack builds the Debian package from the install rules; its contents list and control
 # fields are those of the kestrivo package, and what it holds works once unpacked.
 # Usage: check-deb.sh <build dir> <project version> <scratch dir> [linked-in|shared]
-# (linked-in: the build links the C++ runtime into the tool, which then may load the C
-# library alone.)
+# (linked-in: the build links the C++ runtime and the maths functions it takes into the
+# tool, which then may load the C library alone.)
 set -euo pipefail
 build=$1 version=$2 scratch=$3 runtime=${4:-shared}
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb not installed: skipped"; exit 77; }
