@@ -3,12 +3,12 @@
 #include <memory>
 
 #include "driver/count_parser.h"
+#include "driver/gem_kind_lines.h"
 #include "driver/run_texts.h"
 #include "gems/gem_tables.h"
 #include "gems/gem_walk.h"
 #include "gems/value_variation.h"
 #include "platform/output_buffer.h"
-#include "report/gem_line_memo.h"
 #include "report/report_lines.h"
 
 namespace kestrivo {
@@ -41,13 +41,9 @@ void runCount(const CountPlan& plan, RandomSource& random, Console& console, Ter
 // A report of this many gems fills a few dozen blocks of output: enough to give their
 // writing a thread of its own.
 constexpr float longReport = 16384.0f;
-// From this many gems on, lines come from memos of whole lines and of fields.
+// From this many gems on, the fields of the few gems that the quick walk leaves to the
+// rules come from a memo.
 constexpr float memoizedReport = 1000.0f;
-
-struct ReportMemos {
-  GemLineMemo lines{gemKindCount};
-  ReportFieldMemo fields;
-};
 
 bool isLong(const CountPlan& plan) {
   const auto* gems = std::get_if<float>(&plan);
@@ -121,24 +117,21 @@ void runGems(float count, RandomSource& random, Console& console) {
   float total = 0.0f;
   const float limit = count;
   // The quick walk rolls exactly the gems of selectGem and varyGemValue. Each of its kinds
-  // of gem always has the same line, so a long report copies most lines from a memo of
-  // whole lines; a short one makes each line, as the memos would cost more pages than
-  // they save. One loop for both keeps the loop small enough to be inlined whole.
-  // The memos live on the heap and only for a long report: a short one touches no page of
-  // them, not even to clear it.
+  // of gem always has the same line, which the compiler has made; only the rare gems that
+  // the rules roll have lines made here. The memo of their fields lives on the heap and
+  // only for a long report: a short one touches no page of it, not even to clear it.
   GemWalk walk(random.state());
-  std::unique_ptr<ReportMemos> memos;
-  if (limit >= memoizedReport) memos = std::make_unique<ReportMemos>();
+  std::unique_ptr<ReportFieldMemo> fields;
+  if (limit >= memoizedReport) fields = std::make_unique<ReportFieldMemo>();
   for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
     const WalkedGem walked = walk.next();
     total += walked.gem.value;
-    char* line = console.claimLine(GemLineMemo::room);
-    if (walked.kind != rareGemKind && memos) [[likely]] {
-      console.commitLine(memos->lines.write(line, walked.kind, walked.gem));
+    char* line = console.claimLine(GemKindLine::room);
+    if (walked.kind != rareGemKind) [[likely]] {
+      console.commitLine(writeGemKindLine(line, walked.kind));
     } else {
       const float value = walked.gem.value;
-      const ReportFieldText field =
-          memos ? memos->fields.fieldOf(value) : ReportFieldText::of(value);
+      const ReportFieldText field = fields ? fields->fieldOf(value) : ReportFieldText::of(value);
       console.commitLine(writeGemLine(line, field, walked.gem.name));
     }
   }

@@ -3,12 +3,15 @@
 // "###,###.## gp". Each is its numeric field, then the picture's literal text, then (for
 // a gem) the name, whole.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "gems/gem.h"
 #include "report/numeric_field.h"
@@ -27,12 +30,12 @@ struct ReportFieldText {
   char bytes[room] = {};
   std::uint8_t size = 0;
 
-  static ReportFieldText of(float value) {
+  static constexpr ReportFieldText of(float value) {
     ReportFieldText text;
     text.size = static_cast<std::uint8_t>(writeNumericField(text.bytes, value, reportField));
     return text;
   }
-  std::string_view view() const { return {bytes, size}; }
+  constexpr std::string_view view() const { return {bytes, size}; }
 };
 
 // The room that a gem line of the tables takes: the widest field, " gp ", the longest
@@ -40,9 +43,36 @@ struct ReportFieldText {
 inline constexpr std::size_t maxGemLineSize = maxFieldWidth(reportField) + 4 + maxGemNameLength;
 static_assert(maxGemLineSize >= ReportFieldText::room);
 
+namespace report_lines_detail {
+
+// Both pictures open with the numeric field "###,###.##"; what follows it is literal text
+// up to the gem line's text field, '&', which takes the name.
+inline constexpr std::size_t fieldPictureLength = 10;
+inline constexpr std::string_view gemLineLiteral = GemLinePicture.substr(fieldPictureLength, 4);
+static_assert(GemLinePicture.substr(0, fieldPictureLength) == "###,###.##");
+static_assert(GemLinePicture.substr(fieldPictureLength + gemLineLiteral.size()) == "&");
+
+// memcpy where it runs, a plain copy while compiling, where memcpy cannot run.
+constexpr char* put(char* out, const char* text, std::size_t size) {
+  if (std::is_constant_evaluated()) return std::copy_n(text, size, out);
+  std::memcpy(out, text, size);
+  return out + size;
+}
+
+}  // namespace report_lines_detail
+
 // Writes the gem line of a field and a name to `out` and returns how many characters it
 // wrote. `out` has room for the line and for at least ReportFieldText::room characters.
-std::size_t writeGemLine(char* out, const ReportFieldText& field, std::string_view name);
+constexpr std::size_t writeGemLine(char* out, const ReportFieldText& field,
+                                   std::string_view name) {
+  using namespace report_lines_detail;
+  // One copy of the whole room: what it puts past the field is written over by the rest
+  // of the line or lies past its end.
+  put(out, field.bytes, ReportFieldText::room);
+  char* end = put(out + field.size, gemLineLiteral.data(), gemLineLiteral.size());
+  end = put(end, name.data(), name.size());
+  return static_cast<std::size_t>(end - out);
+}
 
 std::string formatGemLine(const Gem& gem);
 std::string formatTotalLine(float total);

@@ -1,0 +1,277 @@
+#pragma once
+// How the quick walk's tables are worked out from the gem tables and the variation, by
+// running selectGem and varyGemValue on chosen draws; everything here runs while
+// compiling. The walk keeps the result as gemWalkTables; what else is made from a kind of
+// gem (its report line) starts from deriveTables() as well, so nothing is typed twice.
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "gems/gem_tables.h"
+#include "gems/gem_walk.h"
+#include "gems/value_variation.h"
+
+namespace kestrivo::gem_walk_derivation {
+
+using namespace gem_walk;
+
+// The tables are only ever worked out while compiling, where a call of this function,
+// which is not constexpr, stops the compiler and shows the reason. (Not a throw: some
+// targets build without exceptions.)
+inline void cannotDerive(const char* /*reason*/) {}
+
+// ---- Draws chosen by state ---------------------------------------------------------
+
+// The lowest and the highest state of a bucket.
+constexpr std::uint32_t lowestOf(std::uint32_t bucket, std::uint32_t buckets) {
+  return static_cast<std::uint32_t>((std::uint64_t{bucket} * stateCount + buckets - 1) / buckets);
+}
+constexpr std::uint32_t highestOf(std::uint32_t bucket, std::uint32_t buckets) {
+  return lowestOf(bucket + 1, buckets) - 1;
+}
+
+// The draws of chosen states, for running the rules at compile time. Asked for more than
+// it holds, it notes that it overran and hands out draws from the middle, which end
+// every repeat of the variation.
+class ChosenDraws {
+ public:
+  static constexpr std::size_t capacity = 3;
+
+  constexpr ChosenDraws(std::uint32_t first, std::uint32_t second)
+      : states_{first, second}, size_(2) {}
+  constexpr ChosenDraws(std::uint32_t first, std::uint32_t second, std::uint32_t third)
+      : states_{first, second, third}, size_(3) {}
+  constexpr float draw() {
+    if (taken_ == size_) {
+      overran_ = true;
+      return 0.5f;
+    }
+    return static_cast<float>(states_[taken_++]) * 0x1p-24f;
+  }
+  constexpr int rollDie(int sides) { return dieFace(draw(), sides); }
+  constexpr std::size_t taken() const { return taken_; }
+  constexpr bool overran() const { return overran_; }
+
+ private:
+  std::array<std::uint32_t, capacity> states_{};
+  std::size_t size_ = 0;
+  std::size_t taken_ = 0;
+  bool overran_ = false;
+};
+
+// ---- Selection: the first two draws, by their rolls of 100 ---------------------------
+
+constexpr std::size_t selectionDraws = 2;
+constexpr std::size_t maxSelected = maxSelectedGems;
+
+// Distinct values of selected gems: the variation depends on the value alone.
+constexpr std::size_t maxValues = 64;
+
+struct SelectionTables {
+  // For each pair of buckets of the first two draws: the selected gem, or rare
+  // when selection takes a third draw.
+  std::array<std::uint8_t, selectionBuckets * selectionBuckets> cell{};
+  std::array<Gem, maxSelected> gem{};
+  std::size_t gemCount = 0;
+  std::array<std::uint8_t, maxSelected> valueOf{};  // index into value
+  std::array<float, maxValues> value{};
+  std::size_t valueCount = 0;
+};
+
+constexpr bool sameValue(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+constexpr bool sameGem(const Gem& a, const Gem& b) {
+  return sameValue(a.value, b.value) && a.name == b.name;
+}
+
+constexpr Gem selectFrom(ChosenDraws draws, bool& drawsMore) {
+  const Gem gem = selectGem(draws);
+  drawsMore = draws.taken() != selectionDraws || draws.overran();
+  return gem;
+}
+
+// The index of `gem` among the gems found so far, which it joins if it is new.
+constexpr std::uint8_t idOf(SelectionTables& tables, const Gem& gem) {
+  std::size_t i = 0;
+  while (i < tables.gemCount && !sameGem(tables.gem[i], gem)) ++i;
+  if (i == tables.gemCount) {
+    std::size_t v = 0;
+    while (v < tables.valueCount && !sameValue(tables.value[v], gem.value)) ++v;
+    if (v == maxValues) cannotDerive("more distinct values than room for them");
+    if (v == tables.valueCount) tables.value[tables.valueCount++] = gem.value;
+    tables.valueOf[i] = static_cast<std::uint8_t>(v);
+    tables.gem[tables.gemCount++] = gem;
+  }
+  return static_cast<std::uint8_t>(i);
+}
+
+constexpr SelectionTables deriveSelection() {
+  SelectionTables tables;
+  // Neighbouring cells mostly hold the same gem: compare with the cells above and to the
+  // left before searching.
+  std::array<Gem, selectionBuckets> above{};
+  for (std::uint32_t c = 0; c < selectionBuckets; ++c) {
+    std::uint8_t idLeft = rare;
+    for (std::uint32_t t = 0; t < selectionBuckets; ++t) {
+      // Rolls of 100 are these very buckets, so one state of each tells the whole bucket.
+      bool drawsMore = false;
+      const Gem gem =
+          selectFrom({lowestOf(c, selectionBuckets), lowestOf(t, selectionBuckets)}, drawsMore);
+      std::uint8_t& id = tables.cell[c * selectionBuckets + t];
+      const std::uint8_t idAbove = c > 0 ? tables.cell[(c - 1) * selectionBuckets + t] : rare;
+      if (drawsMore)
+        id = rare;
+      else if (idLeft != rare && sameGem(tables.gem[idLeft], gem))
+        id = idLeft;
+      else if (idAbove != rare && sameGem(above[t], gem))
+        id = idAbove;
+      else
+        id = idOf(tables, gem);
+      above[t] = gem;
+      idLeft = id;
+    }
+  }
+  return tables;
+}
+
+inline constexpr SelectionTables selection = deriveSelection();
+static_assert(selection.gemCount < rare);
+
+// ---- Variation: the next three draws -------------------------------------------------
+
+constexpr std::size_t variationDraws = 3;  // the most the walk follows
+
+// What one choice of the variation's draws does to every value that selection gives.
+struct VariationOutcome {
+  std::array<float, maxValues> value{};
+  std::size_t draws = 0;
+  bool drawsMore = false;  // some value takes more than variationDraws: a chain repeats
+
+  friend constexpr bool operator==(const VariationOutcome& a, const VariationOutcome& b) {
+    for (std::size_t i = 0; i < selection.valueCount; ++i)
+      if (!sameValue(a.value[i], b.value[i])) return false;
+    return a.draws == b.draws && a.drawsMore == b.drawsMore;
+  }
+};
+
+constexpr VariationOutcome outcomeOf(std::uint32_t p, std::uint32_t f, std::uint32_t r) {
+  VariationOutcome outcome;
+  bool first = true;
+  for (std::size_t i = 0; i < selection.valueCount; ++i) {
+    Gem gem{"", selection.value[i]};
+    ChosenDraws draws{p, f, r};
+    varyGemValue(gem, draws);
+    outcome.value[i] = gem.value;
+    if (draws.overran()) outcome.drawsMore = true;
+    if (!first && draws.taken() != outcome.draws)
+      cannotDerive("the draws taken depend on the value");
+    outcome.draws = draws.taken();
+    first = false;
+  }
+  return outcome;
+}
+
+// The variation rolls that vary the value form a run from the lowest roll up: the states
+// of the variation draw below this one vary it, the others leave the value as it is.
+constexpr std::uint32_t deriveVaryingStates() {
+  const std::uint32_t middle = lowestOf(lastBuckets / 2, lastBuckets);
+  std::uint32_t end = 0;
+  bool ended = false;
+  for (std::uint32_t p = 0; p < variationRollBuckets; ++p) {
+    const VariationOutcome low = outcomeOf(lowestOf(p, variationRollBuckets), middle, middle);
+    const VariationOutcome high = outcomeOf(highestOf(p, variationRollBuckets), middle, middle);
+    if (!(low == high)) cannotDerive("the variation varies within a bucket");
+    const bool varies = low.draws > 1;
+    if (varies && ended) cannotDerive("the varying rolls are not one run from the lowest");
+    if (!varies && !ended) {
+      end = lowestOf(p, variationRollBuckets);
+      ended = true;
+    }
+  }
+  return end;
+}
+
+inline constexpr std::uint32_t varyingStates = deriveVaryingStates();
+
+struct VariationTables {
+  // For each slot, the class of slots that treat every gem alike, or rare.
+  std::array<std::uint8_t, slotCount> classOf{};
+  std::size_t classCount = 0;
+  // Per class: what it makes of each value of selection.
+  std::array<std::array<float, maxValues>, slotCount> value{};
+  // Bit f: a varied gem of face bucket f takes all three variation draws, not two.
+  std::uint32_t threeDrawFaces = 0;
+};
+
+constexpr VariationTables deriveVariation() {
+  VariationTables tables;
+  std::array<VariationOutcome, slotCount> outcomes{};
+  std::array<std::size_t, faceBuckets> faceDraws{};
+  const std::uint32_t middle = lowestOf(faceBuckets / 2, faceBuckets);
+  for (std::size_t slot = 0; slot < slotCount; ++slot) {
+    VariationOutcome& outcome = outcomes[slot];
+    if (slot == 0) {
+      outcome = outcomeOf(varyingStates, middle, middle);
+      if (outcome.draws != 1 || outcome.drawsMore) cannotDerive("an unvaried gem takes one draw");
+    } else {
+      const auto f = static_cast<std::uint32_t>((slot - 1) / lastBuckets);
+      const auto q = static_cast<std::uint32_t>((slot - 1) % lastBuckets);
+      outcome = outcomeOf(0, lowestOf(f, faceBuckets), lowestOf(q, lastBuckets));
+      const VariationOutcome high =
+          outcomeOf(varyingStates - 1, highestOf(f, faceBuckets), highestOf(q, lastBuckets));
+      if (!(outcome == high)) cannotDerive("the variation varies within a bucket");
+      if (!outcome.drawsMore) {
+        if (faceDraws[f] != 0 && faceDraws[f] != outcome.draws)
+          cannotDerive("the draws of a face depend on the last draw");
+        faceDraws[f] = outcome.draws;
+      }
+    }
+    if (outcome.drawsMore) {
+      tables.classOf[slot] = rare;
+      continue;
+    }
+    std::size_t same = 0;
+    while (same < slot && (tables.classOf[same] == rare || !(outcomes[same] == outcome))) ++same;
+    if (same < slot) {
+      tables.classOf[slot] = tables.classOf[same];
+    } else {
+      tables.value[tables.classCount] = outcome.value;
+      tables.classOf[slot] = static_cast<std::uint8_t>(tables.classCount++);
+    }
+  }
+  for (std::uint32_t f = 0; f < faceBuckets; ++f) {
+    if (faceDraws[f] < 2 || faceDraws[f] > variationDraws)
+      cannotDerive("a face takes two or three draws");
+    if (faceDraws[f] == variationDraws) tables.threeDrawFaces |= 1u << f;
+  }
+  return tables;
+}
+
+inline constexpr VariationTables variation = deriveVariation();
+
+// ---- The tables of the walk --------------------------------------------------------
+
+static_assert(selection.gemCount <= maxSelectedGems);
+static_assert(variation.classCount <= classStride);
+static_assert(varyingStates < stateCount);
+
+constexpr GemWalkTables deriveTables() {
+  GemWalkTables tables;
+  tables.cell = selection.cell;
+  tables.classOf = variation.classOf;
+  tables.varyingStatesHigh = varyingStates << 8;
+  tables.threeDrawFaces = variation.threeDrawFaces;
+  for (std::size_t id = 0; id < selection.gemCount; ++id) {
+    tables.name[id] = selection.gem[id].name;
+    for (std::size_t c = 0; c < variation.classCount; ++c)
+      tables.value[id * classStride + c] = variation.value[c][selection.valueOf[id]];
+  }
+  return tables;
+}
+
+
+}  // namespace kestrivo::gem_walk_derivation
