@@ -114,11 +114,14 @@ compare_with_true() {
   done
 }
 
-# Maximum resident set in KiB of `binary $2`, the median of three runs, output to $3.
+# Maximum resident set in KiB of a run, the median of seven, standard output to $1; the
+# rest is the command. How much of the C library's pages the kernel maps varies by up to
+# 200 KiB from run to run.
 peak_rss() {
-  local runs=()
-  for _ in 1 2 3; do
-    /usr/bin/time -f %M -o "$work/rss" "$1" "$2" >"$3"
+  local output=$1 runs=()
+  shift
+  for _ in 1 2 3 4 5 6 7; do
+    /usr/bin/time -f %M -o "$work/rss" "$@" >"$output"
     runs+=("$(cat "$work/rss")")
   done
   median "${runs[@]}"
@@ -178,11 +181,14 @@ compare_with_true
 echo
 
 for binary in "${binaries[@]}"; do
-  rss_small=$(peak_rss "$binary" 10 /dev/null)
-  rss_large=$(peak_rss "$binary" "$count" "$work/out")
-  awk -v s="$rss_small" -v l="$rss_large" -v n="$count" -v b="$binary" 'BEGIN {
-    printf "%s: peak resident memory %d KiB for 10 gems, %d KiB for %d gems (%+.1f %%)\n",
-           b, s, l, n, (l - s) * 100 / s }'
+  # On every processor, and on one, where no writer thread is started.
+  for prefix in "" "taskset -c 0"; do
+    rss_small=$(peak_rss /dev/null $prefix "$binary" 10)
+    rss_large=$(peak_rss "$work/out" $prefix "$binary" "$count")
+    awk -v s="$rss_small" -v l="$rss_large" -v n="$count" -v b="$binary" -v p="$prefix" 'BEGIN {
+      printf "%s%s%s: peak resident memory %d KiB for 10 gems, %d KiB for %d gems (%+.1f %%)\n",
+             p, p == "" ? "" : " ", b, s, l, n, (l - s) * 100 / s }'
+  done
   echo "Stream mode writes, $count gems into a tmpfs file:"
   stream_writes "$binary" "$count"
 done
