@@ -273,5 +273,4 @@ constexpr GemWalkTables deriveTables() {
   return tables;
 }
 
-
 }  // namespace kestrivo::gem_walk_derivation

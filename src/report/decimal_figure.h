@@ -106,5 +106,4 @@ constexpr DecimalFigure decimalFigure(std::uint32_t magnitudeBits) {
   return figureOfFraction(m, q);
 }
 
-
 }  // namespace kestrivo

@@ -2,10 +2,10 @@
 // The numeric field of a picture: an amount in gold pieces as blanks, digits grouped by
 // commas, the point and the decimals, or one of the two marked overflow forms.
 
-#include <cstddef>
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -116,7 +116,8 @@ constexpr char* writeDecimals(char* out, const DigitRun& run, int places) {
 
 // The exponential form: the 16-digit figure rounded half up to the leading digits plus
 // the decimals, then "E", the sign and two digits of the exponent.
-constexpr char* writeExponential(char* out, bool negative, DecimalFigure figure, NumericField field) {
+constexpr char* writeExponential(char* out, bool negative, DecimalFigure figure,
+                                 NumericField field) {
   const int leading = static_cast<int>(exponentialLeadingDigits(field));
   const int places = field.decimalPlaces;
   const int significant = leading + places;
@@ -149,7 +150,8 @@ constexpr char* writeExponential(char* out, bool negative, DecimalFigure figure,
   return out;
 }
 
-constexpr char* writeFinite(char* out, bool negative, std::uint32_t magnitudeBits, NumericField field) {
+constexpr char* writeFinite(char* out, bool negative, std::uint32_t magnitudeBits,
+                            NumericField field) {
   const DecimalFigure figure = decimalFigure(magnitudeBits);
   const DigitRun rounded = roundToPlaces(figure, field.decimalPlaces);
   const int digits = rounded.integerDigits();
@@ -194,7 +196,6 @@ constexpr std::size_t writeNumericField(char* out, float value, NumericField fie
                         : writeFinite(out, negative, magnitudeBits, field);
   return static_cast<std::size_t>(end - out);
 }
-
 
 // The same field as a text of its own.
 std::string formatNumericField(float value, NumericField field);

@@ -5,8 +5,7 @@ namespace {
 
 constexpr std::string_view totalLineLiteral =
     TotalLinePicture.substr(report_lines_detail::fieldPictureLength);
-static_assert(TotalLinePicture.substr(0, report_lines_detail::fieldPictureLength) ==
-              "###,###.##");
+static_assert(TotalLinePicture.substr(0, report_lines_detail::fieldPictureLength) == "###,###.##");
 
 }  // namespace
 

@@ -63,8 +63,7 @@ constexpr char* put(char* out, const char* text, std::size_t size) {
 
 // Writes the gem line of a field and a name to `out` and returns how many characters it
 // wrote. `out` has room for the line and for at least ReportFieldText::room characters.
-constexpr std::size_t writeGemLine(char* out, const ReportFieldText& field,
-                                   std::string_view name) {
+constexpr std::size_t writeGemLine(char* out, const ReportFieldText& field, std::string_view name) {
   using namespace report_lines_detail;
   // One copy of the whole room: what it puts past the field is written over by the rest
   // of the line or lies past its end.
