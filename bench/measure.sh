@@ -42,6 +42,30 @@ rows = list(csv.reader(open(sys.argv[1])))
 print(rows[int(sys.argv[2])][int(sys.argv[3]) - 1])' "$@"
 }
 
+# Runs the commands in $pairs rounds, one hyperfine call a round with the options given
+# before "--", the order rotating from round to round. Afterwards round_times[c] holds
+# command c's figures, one a round: column $1 (1-based) of hyperfine's CSV export.
+interleaved_rounds() {
+  local column=$1 options=() csv="$work/round.csv"
+  shift
+  while [[ $1 != -- ]]; do options+=("$1"); shift; done
+  shift
+  local commands=("$@") n=$#
+  round_times=()
+  for ((i = 0; i < pairs; i++)); do
+    local order=() rows=()
+    for ((k = 0; k < n; k++)); do
+      local c=$(((k + i) % n))
+      order+=("${commands[$c]}")
+      rows[c]=$((k + 1))
+    done
+    hyperfine -N --style none "${options[@]}" --export-csv "$csv" "${order[@]}" >/dev/null
+    for ((c = 0; c < n; c++)); do
+      round_times[c]+="$(column_of "$csv" "${rows[$c]}" "$column") "
+    done
+  done
+}
+
 # Times each build against `cat reference` in rounds of one run each, the order rotating
 # from round to round, and prints the medians and each build's ratio to cat.
 # $1: label; $2: where the output goes (a file path, or "null"); $3: the reference file;
@@ -55,19 +79,10 @@ compare_with_cat() {
     printf -v command '%q ' "$binary" "$@"
     commands+=("$prefix${prefix:+ }$tool_prefix${tool_prefix:+ }$command")
   done
-  local n=${#commands[@]} csv="$work/round.csv" prepare=() times=()
+  local prepare=()
   [[ $output != null ]] && prepare=(--prepare "rm -f $output")
-  for ((i = 0; i < pairs; i++)); do
-    local order=() rows=()
-    for ((k = 0; k < n; k++)); do
-      local c=$(((k + i) % n))
-      order+=("${commands[$c]}")
-      rows[c]=$((k + 1))
-    done
-    hyperfine -N --runs 1 --style none "${prepare[@]}" --output "$output" \
-      --export-csv "$csv" "${order[@]}" >/dev/null
-    for ((c = 0; c < n; c++)); do times[c]+="$(column_of "$csv" "${rows[$c]}" 2) "; done
-  done
+  interleaved_rounds 2 --runs 1 "${prepare[@]}" --output "$output" -- "${commands[@]}"
+  local n=${#commands[@]} times=("${round_times[@]}")
   printf '%s (%d rounds)\n' "$label" "$pairs"
   local cat_median cat_fastest
   cat_median=$(median ${times[0]})
@@ -88,20 +103,10 @@ compare_with_cat() {
 # The short run against /bin/true: rounds of $starts runs of each, the order alternating,
 # the median of the rounds' medians.
 compare_with_true() {
-  local commands=(/bin/true) command csv="$work/start.csv" times=()
+  local commands=(/bin/true)
   for binary in "${binaries[@]}"; do commands+=("$binary 10"); done
-  local n=${#commands[@]}
-  for ((i = 0; i < pairs; i++)); do
-    local order=() rows=()
-    for ((k = 0; k < n; k++)); do
-      local c=$(((k + i) % n))
-      order+=("${commands[$c]}")
-      rows[c]=$((k + 1))
-    done
-    hyperfine -N --warmup 20 --runs "$starts" --style none --output null \
-      --export-csv "$csv" "${order[@]}" >/dev/null
-    for ((c = 0; c < n; c++)); do times[c]+="$(column_of "$csv" "${rows[$c]}" 4) "; done
-  done
+  interleaved_rounds 4 --warmup 20 --runs "$starts" --output null -- "${commands[@]}"
+  local n=${#commands[@]} times=("${round_times[@]}")
   printf 'A short run, 10 gems to /dev/null, against /bin/true (%d rounds of %d runs)\n' \
     "$pairs" "$starts"
   local true_median
