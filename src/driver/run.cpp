@@ -5,9 +5,7 @@
 #include "driver/count_parser.h"
 #include "driver/gem_kind_lines.h"
 #include "driver/run_texts.h"
-#include "gems/gem_tables.h"
 #include "gems/gem_walk.h"
-#include "gems/value_variation.h"
 #include "platform/output_buffer.h"
 #include "report/report_lines.h"
 
