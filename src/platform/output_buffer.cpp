@@ -35,6 +35,11 @@ void OutputBuffer::handOnFullBuffer() {
     // the bytes beyond them can still be taken from it.
     char* const full = block_;
     block_ = writer_->handOver(full, capacity);
+    // The claims ask for lines from prefetchDistance bytes on: the first ones of the new
+    // block are asked for here.
+    for (std::size_t ahead = 0; ahead < prefetchDistance; ahead += 64) {
+      prefetchForWriting(block_ + ahead);
+    }
     std::memcpy(block_, full + capacity, beyond);
   } else {
     sink_.write({block_, capacity});

@@ -20,8 +20,17 @@ class OutputBuffer {
   // The most that one claim may ask for.
   static constexpr std::size_t maxClaim = 512;
 
-  // The room of each block: capacity, and maxClaim beyond it.
-  static constexpr std::size_t blockSize = capacity + maxClaim;
+  // How far ahead of each claim the buffer asks for the cache line it will write soon.
+  // A block handed to a writer thread comes back with its lines in the caches of that
+  // thread's processor, which read them to write them, and the first store to each line
+  // must take it back from there: where the two processors share no cache, that stalled
+  // the run's stores for so long that the walk took three times as long. Asked for about
+  // 80 report lines ahead, the lines are back by the time they are written.
+  static constexpr std::size_t prefetchDistance = 2048;
+
+  // The room of each block: capacity, maxClaim beyond it, and the lines asked for ahead
+  // of the last claim, which thus stay within the block.
+  static constexpr std::size_t blockSize = capacity + maxClaim + prefetchDistance;
 
   explicit OutputBuffer(ByteSink& sink);
 
@@ -31,6 +40,7 @@ class OutputBuffer {
   char* claim(std::size_t size) {
     assert(size <= maxClaim);
     claimed_ = size;
+    prefetchForWriting(block_ + size_ + prefetchDistance);
     return block_ + size_;
   }
 
@@ -63,6 +73,16 @@ class OutputBuffer {
   void stopHandingBlocks();
 
  private:
+  // A hint, which changes nothing the program does: the processor may fetch the cache
+  // line at `address` for writing now, in place of at the first store to it.
+  static void prefetchForWriting(const char* address) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(address, 1);
+#else
+    static_cast<void>(address);
+#endif
+  }
+
   void appendLong(std::string_view bytes);
   void handOnFullBuffer();
 
