@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <cassert>
+#include <system_error>
 
 #include "platform/output_buffer.h"
 #include "platform/processors.h"
@@ -23,8 +24,14 @@ BlockWriter::BlockWriter(ByteSink& sink, std::size_t blockSize, std::size_t bloc
   sigset_t before;
   sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, &before);
-  thread_ = std::thread([this] { writeBlocks(); });
+  const int started = ::pthread_create(&thread_, nullptr, &BlockWriter::writerThread, this);
   ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (started != 0) throw std::system_error(started, std::generic_category(), "writer thread");
+}
+
+void* BlockWriter::writerThread(void* writer) {
+  static_cast<BlockWriter*>(writer)->writeBlocks();
+  return nullptr;
 }
 
 BlockWriter::~BlockWriter() {
@@ -33,7 +40,7 @@ BlockWriter::~BlockWriter() {
     stop_ = true;
   }
   toWrite_.notify_one();  // the writer may wait, or be about to
-  thread_.join();
+  ::pthread_join(thread_, nullptr);
 }
 
 char* BlockWriter::handOver(char* block, std::size_t size) {

@@ -7,7 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
+
+#include <pthread.h>
 #include <vector>
 
 #include "platform/block_hand_off.h"
@@ -40,6 +41,7 @@ class BlockWriter final : public BlockHandOff {
   };
 
   void writeBlocks();
+  static void* writerThread(void* writer);
   [[noreturn]] void raiseFailure(std::unique_lock<std::mutex>& lock);
 
   ByteSink& sink_;
@@ -58,7 +60,10 @@ class BlockWriter final : public BlockHandOff {
   std::size_t wakeAt_ = 1;      // free blocks that end the run's wait for one
   std::optional<int> failure_;  // errno of the failed write; nothing is written after it
 
-  std::thread thread_;  // last: it starts once everything above is set up
+  // Last: it starts once everything above is set up. A POSIX thread, not a std::thread,
+  // which frees its start-up state on the new thread: that first free there made the C
+  // library set up a heap of the thread's own, for a thread that never allocates.
+  pthread_t thread_;
 };
 
 // A writer thread for standard output where it pays: none when the process may run on one
