@@ -113,7 +113,13 @@ void BlockWriter::writeBlocks() {
 std::unique_ptr<BlockHandOff> startOutputWriter(ByteSink& standardOutput) {
   if (usableProcessors() < 2) return nullptr;
   // Four blocks: while the writer writes one, the run fills the others in one go.
-  return std::make_unique<BlockWriter>(standardOutput, OutputBuffer::blockSize, 4);
+  try {
+    return std::make_unique<BlockWriter>(standardOutput, OutputBuffer::blockSize, 4);
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on the process's threads or its address space): the
+    // run writes its blocks itself, as on one processor.
+    return nullptr;
+  }
 }
 
 }  // namespace kestrivo

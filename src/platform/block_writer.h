@@ -21,7 +21,7 @@ class BlockWriter final : public BlockHandOff {
   // `blockCount` blocks of `blockSize` bytes go round, at least two, one filling while one
   // is written: the run's own first block and blockCount - 1 made here. The thread starts
   // here, with every signal blocked, so that signals reach the run's own thread and its
-  // handlers there.
+  // handlers there; std::system_error when the system will not start it.
   BlockWriter(ByteSink& sink, std::size_t blockSize, std::size_t blockCount);
   // Stops the thread; blocks not yet written by then are dropped (a run that ends well
   // has drained them first).
@@ -67,7 +67,8 @@ class BlockWriter final : public BlockHandOff {
 };
 
 // A writer thread for standard output where it pays: none when the process may run on one
-// processor only, where a second thread would just take turns with the first.
+// processor only, where a second thread would just take turns with the first, and none
+// when the system will not start one.
 std::unique_ptr<BlockHandOff> startOutputWriter(ByteSink& standardOutput);
 
 }  // namespace kestrivo

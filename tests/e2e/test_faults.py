@@ -183,6 +183,29 @@ class NonBlockingOutputTest(ToolTestCase):
                 self.assertEqual(output, expected)
 
 
+class NoRoomForAThreadTest(ToolTestCase):
+    def run_limited(self, count, kib):
+        # The stack limit sets the writer thread's stack: 8 MiB of address space.
+        return run_shell(f'ulimit -s 8192 && ulimit -v {kib} && '
+                         f'exec {shell_quote_time(WORKED)} "$KESTRIVO" {count}')
+
+    def test_a_long_report_without_room_for_its_writer_thread(self):
+        # The least address space in which a short run works, found by halving; 2 MiB
+        # more hold a long run's buffers but not a second thread's stack.
+        low, high = 1024, 256 * 1024
+        if self.run_limited('10', high).returncode != 0:
+            self.skipTest('this build does not run in 256 MiB of address space')
+        while high - low > 256:
+            middle = (low + high) // 2
+            if self.run_limited('10', middle).returncode == 0:
+                high = middle
+            else:
+                low = middle
+        result = self.run_limited('20000', high + 2048)
+        self.assertEqual((result.returncode, result.stderr), (0, b''))
+        self.assertEqual(result.stdout, run_tool(['20000'], WORKED).stdout)
+
+
 class DetachedTest(ToolTestCase):
     def test_standard_input_closed(self):
         # No console on either side: the report comes without the key prompt, and no wait.
