@@ -112,9 +112,10 @@ void BlockWriter::writeBlocks() {
 
 std::unique_ptr<BlockHandOff> startOutputWriter(ByteSink& standardOutput) {
   if (usableProcessors() < 2) return nullptr;
-  // Four blocks: while the writer writes one, the run fills the others in one go.
+  // Three blocks: while the writer writes one, the run fills the next, and one more lets
+  // either go on for a block when the other is late.
   try {
-    return std::make_unique<BlockWriter>(standardOutput, OutputBuffer::blockSize, 4);
+    return std::make_unique<BlockWriter>(standardOutput, OutputBuffer::blockSize, 3);
   } catch (const std::system_error&) {
     // No thread to be had (a limit on the process's threads or its address space): the
     // run writes its blocks itself, as on one processor.
