@@ -7,9 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <pthread.h>
-#include <vector>
 
 #include "platform/block_hand_off.h"
 #include "platform/platform.h"

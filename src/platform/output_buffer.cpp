@@ -37,7 +37,7 @@ void OutputBuffer::handOnFullBuffer() {
     block_ = writer_->handOver(full, capacity);
     // The claims ask for lines from prefetchDistance bytes on: the first ones of the new
     // block are asked for here.
-    for (std::size_t ahead = 0; ahead < prefetchDistance; ahead += 64) {
+    for (std::size_t ahead = 0; ahead < prefetchDistance; ahead += cacheLine) {
       prefetchForWriting(block_ + ahead);
     }
     std::memcpy(block_, full + capacity, beyond);

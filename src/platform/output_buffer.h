@@ -27,6 +27,8 @@ class OutputBuffer {
   // the run's stores for so long that the walk took three times as long. Asked for about
   // 80 report lines ahead, the lines are back by the time they are written.
   static constexpr std::size_t prefetchDistance = 2048;
+  // The size of a cache line, or less: a hint per this many bytes misses none.
+  static constexpr std::size_t cacheLine = 64;
 
   // The room of each block: capacity, maxClaim beyond it, and the lines asked for ahead
   // of the last claim, which thus stay within the block.
