@@ -1,5 +1,7 @@
 #include "driver/run.h"
 
+#include <algorithm>
+#include <cassert>
 #include <memory>
 
 #include "driver/count_parser.h"
@@ -42,6 +44,37 @@ constexpr float longReport = 16384.0f;
 // From this many gems on, the fields of the few gems that the quick walk leaves to the
 // rules come from a memo.
 constexpr float memoizedReport = 1000.0f;
+
+// How many gem lines a redirected report claims room for at once.
+constexpr std::size_t linesPerClaim = OutputBuffer::maxClaim / (GemKindLine::room + 2);
+
+// The line of a gem that the rules rolled, its field from the memo where there is one.
+std::size_t writeRuledGemLine(char* line, const Gem& gem, ReportFieldMemo* fields) {
+  const ReportFieldText field =
+      fields ? fields->fieldOf(gem.value) : ReportFieldText::of(gem.value);
+  return writeGemLine(line, field, gem.name);
+}
+
+struct QuickGems {
+  char* end;          // past the last line
+  std::size_t count;  // gems written
+  float total;
+  bool stoppedAtRare;  // the next gem is the rules' to roll
+};
+
+// Writes the lines of at most `most` next gems of the quick walk's kinds from `line` on,
+// adding their values to `total`, and stops at a rare gem. It calls nothing, so that the
+// compiler keeps the walk's state, the total and the cursor in registers.
+[[gnu::always_inline]] inline QuickGems writeQuickGems(GemWalk& walk, char* line, std::size_t most,
+                                                       float total) {
+  for (std::size_t k = 0; k < most; ++k) {
+    const std::uint16_t kind = walk.nextKind();
+    if (kind == rareGemKind) return {line, k, total, true};
+    total += gemOfKind(kind).value;
+    line = Console::endStreamLine(line, writeGemKindLine(line, kind));
+  }
+  return {line, most, total, false};
+}
 
 bool isLong(const CountPlan& plan) {
   const auto* gems = std::get_if<float>(&plan);
@@ -112,7 +145,9 @@ int reportWriteError(const WriteError& failure, ByteSink& errors) {
 }
 
 void runGems(float count, RandomSource& random, Console& console) {
+  assert(count < 16777216.0f);  // beyond it a float counter could not count on
   float total = 0.0f;
+  float counter = 1.0f;
   const float limit = count;
   // The quick walk rolls exactly the gems of selectGem and varyGemValue. Each of its kinds
   // of gem always has the same line, which the compiler has made; only the rare gems that
@@ -121,16 +156,34 @@ void runGems(float count, RandomSource& random, Console& console) {
   GemWalk walk(random.state());
   std::unique_ptr<ReportFieldMemo> fields;
   if (limit >= memoizedReport) fields = std::make_unique<ReportFieldMemo>();
-  for (float counter = 1.0f; counter <= limit; counter += 1.0f) {
-    const WalkedGem walked = walk.next();
-    total += walked.gem.value;
-    char* line = console.claimLine(GemKindLine::room);
-    if (walked.kind != rareGemKind) [[likely]] {
-      console.commitLine(writeGemKindLine(line, walked.kind));
-    } else {
-      const float value = walked.gem.value;
-      const ReportFieldText field = fields ? fields->fieldOf(value) : ReportFieldText::of(value);
-      console.commitLine(writeGemLine(line, field, walked.gem.name));
+  if (console.streams()) {
+    while (counter <= limit) {
+      // The gems of the quick walk's kinds are the inner loop; a rare gem ends the batch
+      // early and is rolled after it. The counter counts whole gems below 2^24, where a
+      // float holds every whole number, so a batch of k gems moves it on by exactly k,
+      // and `limit - counter` is exact.
+      const std::size_t left = static_cast<std::size_t>(limit - counter) + 1;
+      char* const room = console.claimStreamLines(linesPerClaim, GemKindLine::room);
+      const QuickGems quick = writeQuickGems(walk, room, std::min(left, linesPerClaim), total);
+      char* line = quick.end;
+      counter += static_cast<float>(quick.count);
+      total = quick.total;
+      if (quick.stoppedAtRare) {
+        const Gem gem = walk.nextByTheRules().gem;
+        total += gem.value;
+        line = Console::endStreamLine(line, writeRuledGemLine(line, gem, fields.get()));
+        counter += 1.0f;
+      }
+      console.commitStreamLines(room, line);
+    }
+  } else {
+    for (; counter <= limit; counter += 1.0f) {
+      const WalkedGem walked = walk.next();
+      total += walked.gem.value;
+      char* line = console.claimLine(GemKindLine::room);
+      console.commitLine(walked.kind != rareGemKind
+                             ? writeGemKindLine(line, walked.kind)
+                             : writeRuledGemLine(line, walked.gem, fields.get()));
     }
   }
   random = RandomSource(walk.state());

@@ -9,12 +9,11 @@ namespace kestrivo {
 // Worked out by the compiler; constant data of the program, like the gem tables.
 constinit const GemWalkTables gemWalkTables = gem_walk_derivation::deriveTables();
 
-WalkedGem GemWalk::nextByTheRules() {
-  RandomSource source(state());
+GemWalk::RuledGem GemWalk::ruledGem(std::uint32_t high) {
+  RandomSource source(high >> 8);
   Gem gem = selectGem(source);
   varyGemValue(gem, source);
-  high_ = source.state() << 8;
-  return {gem, rareGemKind};
+  return {gem, source.state() << 8};
 }
 
 }  // namespace kestrivo

@@ -93,6 +93,11 @@ inline constexpr std::size_t gemKindCount = gem_walk::maxSelectedGems * gem_walk
 // A gem that the sequential rules made; its line is its own.
 inline constexpr std::uint16_t rareGemKind = 0xFFFF;
 
+// The name and value of a kind of gem.
+inline Gem gemOfKind(std::size_t kind) {
+  return {gemWalkTables.name[kind / gem_walk::classStride], gemWalkTables.value[kind]};
+}
+
 struct WalkedGem {
   Gem gem;
   std::uint16_t kind = rareGemKind;
@@ -106,8 +111,10 @@ class GemWalk {
 
   std::uint32_t state() const { return high_ >> 8; }
 
-  // Meant for the inside of a loop: clang's inlining budget falls just short of it.
-  [[gnu::always_inline]] WalkedGem next() {
+  // The kind of the next gem, where the quick walk can tell it, and the state moves past
+  // the gem; otherwise rareGemKind, and the state stays for nextByTheRules(). Meant for
+  // the inside of a loop: clang's inlining budget falls just short of it.
+  [[gnu::always_inline]] std::uint16_t nextKind() {
     using namespace gem_walk;
     static constexpr HighJump jump1 = highJump(1), jump2 = highJump(2), jump3 = highJump(3),
                               jump4 = highJump(4), jump5 = highJump(5);
@@ -123,18 +130,37 @@ class GemWalk {
                                (0u - static_cast<std::uint32_t>(varied));
     const std::uint8_t variationClass = tables.classOf[slot];
     if (id == rare || variationClass == rare) [[unlikely]]
-      return nextByTheRules();
+      return rareGemKind;
     const bool third = ((tables.threeDrawFaces >> face) & 1u) != 0;
     // Selects, not branches: which way a gem goes is a coin toss for the predictor.
     const std::uint32_t afterFace = third ? s5 : s4;
     high_ = varied ? afterFace : s3;
-    const std::size_t kind = std::size_t{id} * classStride + variationClass;
-    return {Gem{tables.name[id], tables.value[kind]}, static_cast<std::uint16_t>(kind)};
+    return static_cast<std::uint16_t>(std::size_t{id} * classStride + variationClass);
+  }
+
+  // The next gem by the rules themselves, as a rare gem.
+  WalkedGem nextByTheRules() {
+    const RuledGem ruled = ruledGem(high_);
+    high_ = ruled.high;
+    return {ruled.gem, rareGemKind};
+  }
+
+  // The next gem, either way.
+  [[gnu::always_inline]] WalkedGem next() {
+    const std::uint16_t kind = nextKind();
+    if (kind == rareGemKind) [[unlikely]]
+      return nextByTheRules();
+    return {gemOfKind(kind), kind};
   }
 
  private:
-  // Out of line, so that the quick path stays small enough to be inlined into loops.
-  WalkedGem nextByTheRules();
+  struct RuledGem {
+    Gem gem;
+    std::uint32_t high;  // the state after the gem
+  };
+  // Out of line, so that the quick path stays small enough to be inlined into loops; and
+  // on the state, not the walk, so that the walk's state can stay in a register there.
+  static RuledGem ruledGem(std::uint32_t high);
 
   std::uint32_t high_;
 };

@@ -2,14 +2,14 @@
 // A thread of its own that writes whole blocks of output to a sink, in the order they are
 // handed over, while the run fills the next block.
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
-
-#include <pthread.h>
 
 #include "platform/block_hand_off.h"
 #include "platform/platform.h"

@@ -42,7 +42,10 @@ class OutputBuffer {
   char* claim(std::size_t size) {
     assert(size <= maxClaim);
     claimed_ = size;
-    prefetchForWriting(block_ + size_ + prefetchDistance);
+    // Not one line more: ahead of the block's end lies the next block, the writer's.
+    for (std::size_t ahead = 0; ahead < size; ahead += cacheLine) {
+      prefetchForWriting(block_ + size_ + prefetchDistance + ahead);
+    }
     return block_ + size_;
   }
 

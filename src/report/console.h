@@ -46,12 +46,32 @@ class Console {
   // Writes the first `size` characters made in the room of the last claimLine().
   void commitLine(std::size_t size) {
     if (mode_ == ConsoleMode::Stream) {
-      claimedLine_[size] = '\r';
-      claimedLine_[size + 1] = '\n';
-      output_.commit(size + 2);
+      commitStreamLines(claimedLine_, endStreamLine(claimedLine_, size));
       return;
     }
     writeLine({line_, size});
+  }
+
+  // Stream mode only: room for `count` lines of at most `size` characters each, one after
+  // the other in the output buffer itself. Each line is made in place and ended with
+  // endStreamLine(), and the batch is written with commitStreamLines(). A long report
+  // claims room for its millions of lines this way, a batch at a time, so that nothing
+  // between one line and the next is kept in memory: the cursor stays in a register.
+  bool streams() const { return mode_ == ConsoleMode::Stream; }
+  char* claimStreamLines(std::size_t count, std::size_t size) {
+    assert(streams());
+    return output_.claim(count * (size + 2));
+  }
+  // Puts the line end after the `size` characters at `line`; gives where the next line
+  // goes.
+  static char* endStreamLine(char* line, std::size_t size) {
+    line[size] = '\r';
+    line[size + 1] = '\n';
+    return line + size + 2;
+  }
+  // Writes the lines made from `room`, the last claim, up to `end`.
+  void commitStreamLines(const char* room, const char* end) {
+    output_.commit(static_cast<std::size_t>(end - room));
   }
 
   // The error report and its key prompt: printable text and CR LF pairs, which go to

@@ -24,7 +24,7 @@ TEST(GemWalk, MakesTheGemOfTheRulesFromEveryState) {
   int mismatches = 0;
   std::uint32_t rareStates = 0;
   // The report reuses the line of a kind, so a kind must stand for one name and value.
-  std::array<std::optional<Gem>, gemKindCount> gemOfKind{};
+  std::array<std::optional<Gem>, gemKindCount> firstGemOfKind{};
   for (std::uint32_t state = 0; state < stateCount && mismatches < 5; ++state) {
     RandomSource source(state);
     Gem expected = selectGem(source);
@@ -44,7 +44,7 @@ TEST(GemWalk, MakesTheGemOfTheRulesFromEveryState) {
       continue;
     }
     ASSERT_LT(walked.kind, gemKindCount);
-    std::optional<Gem>& seen = gemOfKind[walked.kind];
+    std::optional<Gem>& seen = firstGemOfKind[walked.kind];
     if (!seen) {
       seen = walked.gem;
     } else if (seen->name != walked.gem.name || bitsOf(seen->value) != bitsOf(walked.gem.value)) {

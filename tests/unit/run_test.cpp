@@ -22,12 +22,8 @@ using fakes::RecordingSink;
 
 // One run against fakes. Standard output is redirected unless the test says otherwise.
 struct RunRig {
-  explicit RunRig(EventLog* log = nullptr)
-      : clock(TimeOfDay{12, 34, 56, 78}, log),
-        terminal(log),
-        sink(log),
-        output(sink),
-        screen(ScreenSize{}, log) {}
+  explicit RunRig(EventLog* log = nullptr, TimeOfDay time = {12, 34, 56, 78})
+      : clock(time, log), terminal(log), sink(log), output(sink), screen(ScreenSize{}, log) {}
 
   int run(std::string_view argumentText) {
     Platform platform{clock, terminal, output, screen, errors};
@@ -245,18 +241,18 @@ TEST(RunToolTest, ACountGivesThatManyGemLinesAndOneTotalLine) {
   }
 }
 
-TEST(RunToolTest, EachLineOfAReportIsTheReferenceLineOfItsGemAndTotal) {
-  // The gems rolled again from the same seed, their lines made with the slow reference of
-  // the field: the report must hold exactly these, whatever short cuts the tool takes.
-  constexpr int count = 3000;
-  RunRig rig;
+// The gems rolled again from the same seed, their lines made with the slow reference of
+// the field: the report must hold exactly these, whatever short cuts the tool takes.
+void expectReferenceReport(TimeOfDay time, float count) {
+  RunRig rig(nullptr, time);
   rig.run(std::to_string(count));
   const std::vector<std::string> lines = rig.lines();
-  ASSERT_EQ(lines.size(), count + 1u);
+  const auto gems = static_cast<std::size_t>(count);
+  ASSERT_EQ(lines.size(), gems + 1);
   RandomSource random;
-  random.seed(secondsSinceMidnight(12, 34, 56, 78));
+  random.seed(secondsSinceMidnight(time.hours, time.minutes, time.seconds, time.hundredths));
   float total = 0.0f;
-  for (std::size_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < gems; ++i) {
     Gem gem = selectGem(random);
     varyGemValue(gem, random);
     total += gem.value;
@@ -265,6 +261,33 @@ TEST(RunToolTest, EachLineOfAReportIsTheReferenceLineOfItsGemAndTotal) {
     ASSERT_EQ(lines[i], expected) << "gem " << i + 1;
   }
   EXPECT_EQ(lines.back(), reference::referenceNumericField(total, reportField) + " gp");
+}
+
+TEST(RunToolTest, EachLineOfAReportIsTheReferenceLineOfItsGemAndTotal) {
+  expectReferenceReport({12, 34, 56, 78}, 3000.0f);
+}
+
+TEST(RunToolTest, AReportMayEndAnywhereAmongTheLinesWrittenTogether) {
+  // A redirected report writes its lines ten at a time, and a gem that the rules roll
+  // (not the quick walk) ends such a batch early. At 00:00:07.00 the tenth gem is the
+  // first such gem, at 00:00:28.13 the first one.
+  struct Case {
+    TimeOfDay time;
+    float count;
+  };
+  const Case cases[] = {
+      {{12, 34, 56, 78}, 1.0f},  {{12, 34, 56, 78}, 9.0f},  {{12, 34, 56, 78}, 10.0f},
+      {{12, 34, 56, 78}, 11.0f}, {{12, 34, 56, 78}, 19.5f}, {{12, 34, 56, 78}, 21.0f},
+      {{0, 0, 7, 0}, 9.0f},      {{0, 0, 7, 0}, 10.0f},     {{0, 0, 7, 0}, 11.0f},
+      {{0, 0, 7, 0}, 25.0f},     {{0, 0, 28, 13}, 1.0f},    {{0, 0, 28, 13}, 2.0f},
+      {{0, 0, 28, 13}, 12.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.time.hours << ':' << c.time.minutes << ':' << c.time.seconds << '.'
+                 << c.time.hundredths << " count " << c.count);
+    expectReferenceReport(c.time, c.count);
+  }
 }
 
 TEST(RunToolTest, TheSameTimeOfDayGivesTheSameReport) {
