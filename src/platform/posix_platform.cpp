@@ -170,13 +170,20 @@ void PosixTerminal::waitForKey() {
   releaseInputModes();
 }
 
+namespace {
+
+// The machine's parts last as long as the process. Made while compiling, they need no
+// guard of a first use, whose code a short run would load for nothing.
+constinit PosixClock systemClock;
+constinit PosixTerminal systemTerminal;
+constinit FileSink standardOutput(STDOUT_FILENO);
+constinit FileSink standardError(STDERR_FILENO);
+
+}  // namespace
+
 System openSystem() {
   prepareProcess();
-  static PosixClock clock;
-  static PosixTerminal terminal;
-  static FileSink standardOutput(STDOUT_FILENO);
-  static FileSink standardError(STDERR_FILENO);
-  return {clock, terminal, standardOutput, standardError,
+  return {systemClock, systemTerminal, standardOutput, standardError,
           [] { return startOutputWriter(standardOutput); }};
 }
 

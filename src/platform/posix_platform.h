@@ -20,7 +20,7 @@ class PosixClock final : public Clock {
 // Writes straight to a file descriptor, retrying interrupted and short writes.
 class FileSink final : public ByteSink {
  public:
-  explicit FileSink(int fileDescriptor) : fileDescriptor_(fileDescriptor) {}
+  constexpr explicit FileSink(int fileDescriptor) : fileDescriptor_(fileDescriptor) {}
   void write(std::string_view bytes) override;
 
  private:
