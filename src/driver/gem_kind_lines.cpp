@@ -15,7 +15,7 @@ constexpr std::array<GemKindLine, gemKindCount> makeGemKindLines() {
   std::array<GemKindLine, gemKindCount> lines{};
   for (std::size_t kind = 0; kind < gemKindCount; ++kind) {
     char line[GemKindLine::room + ReportFieldText::room] = {};
-    const std::string_view name = tables.name[kind / gem_walk::classStride];
+    const std::string_view name = tables.name[kind / gem_walk::classStride].view();
     const std::size_t size = writeGemLine(line, ReportFieldText::of(tables.value[kind]), name);
     std::copy_n(line, sizeof lines[kind].text, lines[kind].text);
     lines[kind].size = static_cast<std::uint8_t>(size);

@@ -70,6 +70,18 @@ constexpr HighJump highJump(unsigned steps) {
 
 }  // namespace gem_walk
 
+// A gem's name as constant data: its characters and its length.
+struct GemName {
+  std::array<char, maxGemNameLength> text{};
+  std::uint8_t size = 0;
+
+  constexpr GemName() = default;
+  constexpr explicit GemName(std::string_view name) : size(static_cast<std::uint8_t>(name.size())) {
+    for (std::size_t i = 0; i < name.size(); ++i) text[i] = name[i];
+  }
+  constexpr std::string_view view() const { return {text.data(), size}; }
+};
+
 struct GemWalkTables {
   // Per pair of buckets of the first two draws: the selected gem, or rare when selection
   // takes a third draw.
@@ -81,7 +93,9 @@ struct GemWalkTables {
   std::uint32_t varyingStatesHigh = 0;
   // Bit f: a varied gem of face bucket f takes three variation draws, not two.
   std::uint32_t threeDrawFaces = 0;
-  std::array<std::string_view, gem_walk::maxSelectedGems> name{};
+  // The selected gem's name, held in the table itself: with no pointers in it, the
+  // table is read-only data that the loader has no address to write into.
+  std::array<GemName, gem_walk::maxSelectedGems> name{};
   // Per kind, selected gem * classStride + class: the gem's value after the variation.
   std::array<float, gem_walk::maxSelectedGems * gem_walk::classStride> value{};
 };
@@ -95,7 +109,7 @@ inline constexpr std::uint16_t rareGemKind = 0xFFFF;
 
 // The name and value of a kind of gem.
 inline Gem gemOfKind(std::size_t kind) {
-  return {gemWalkTables.name[kind / gem_walk::classStride], gemWalkTables.value[kind]};
+  return {gemWalkTables.name[kind / gem_walk::classStride].view(), gemWalkTables.value[kind]};
 }
 
 struct WalkedGem {

@@ -266,7 +266,7 @@ constexpr GemWalkTables deriveTables() {
   tables.varyingStatesHigh = varyingStates << 8;
   tables.threeDrawFaces = variation.threeDrawFaces;
   for (std::size_t id = 0; id < selection.gemCount; ++id) {
-    tables.name[id] = selection.gem[id].name;
+    tables.name[id] = GemName(selection.gem[id].name);
     for (std::size_t c = 0; c < variation.classCount; ++c)
       tables.value[id * classStride + c] = variation.value[c][selection.valueOf[id]];
   }

@@ -18,7 +18,7 @@ TEST(GemKindLines, EveryKindHasTheReferenceLineOfItsNameAndValue) {
   // the slow reference's field, " gp " and the name, for every kind of the walk's tables.
   std::size_t named = 0;
   for (std::size_t kind = 0; kind < gemKindCount; ++kind) {
-    const std::string_view name = gemWalkTables.name[kind / gem_walk::classStride];
+    const std::string_view name = gemWalkTables.name[kind / gem_walk::classStride].view();
     if (name.empty()) continue;  // no gem has this id
     ++named;
     const float value = gemWalkTables.value[kind];
