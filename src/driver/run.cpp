@@ -145,7 +145,7 @@ int reportWriteError(const WriteError& failure, ByteSink& errors) {
 }
 
 void runGems(float count, RandomSource& random, Console& console) {
-  assert(count < 16777216.0f);  // beyond it a float counter could not count on
+  assert(count < firstUnreachableCount);
   float total = 0.0f;
   float counter = 1.0f;
   const float limit = count;

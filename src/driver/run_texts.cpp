@@ -6,7 +6,6 @@ CountPlan planFor(const CountResult& count) {
   if (const auto* error = std::get_if<CountError>(&count)) return *error;
   const float n = std::get<float>(count);
   if (n < 1.0f) return UsageWanted{};
-  constexpr float firstUnreachableCount = 16777216.0f;
   if (n >= firstUnreachableCount) return CountError::Overflow;
   return n;
 }

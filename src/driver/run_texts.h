@@ -21,9 +21,13 @@ inline constexpr std::array<std::string_view, 8> usageText = {
     "  every comment, report and suggestion is welcome.",
 };
 
+// The gem counter is single precision: 2^24 + 1 rounds back to 2^24, so the counter could
+// never pass a count this large.
+inline constexpr float firstUnreachableCount = 16777216.0f;
+
 // What a run does with the count it read: the usage text for a count below 1, the error
-// report for a count that cannot be read or that the gem counter could never reach
-// (2^24 + 1 rounds back to 2^24 in single precision), otherwise that many gems.
+// report for a count that cannot be read or that is firstUnreachableCount or more,
+// otherwise that many gems.
 struct UsageWanted {};
 using CountPlan = std::variant<UsageWanted, CountError, float>;
 CountPlan planFor(const CountResult& count);
