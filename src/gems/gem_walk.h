@@ -7,9 +7,9 @@
 //
 // Nothing here restates a rule: the walk's tables (gem_walk.cpp) are worked out at
 // compile time by running selectGem and varyGemValue themselves on chosen draws. The
-// few gems those tables cannot tell (a third selection draw, a step chain that repeats)
-// are rolled by the same two functions on the real generator, a branch taken by fewer
-// than one gem in 30.
+// few gems those tables cannot tell (a third selection draw, a step chain that repeats
+// twice) are rolled by the same two functions on the real generator, a branch taken by
+// about one gem in a hundred.
 
 #include <array>
 #include <cstddef>
@@ -37,9 +37,11 @@ inline constexpr std::uint32_t lastBuckets = 12;
 
 // Slot 0: the value stays. Slot 1 + 12 f + q: a varied value, face bucket f, last draw q.
 inline constexpr std::size_t slotCount = 1 + faceBuckets * lastBuckets;
+// A step chain that repeats: slot * 12 + c, c the twelfth of the draw after the repeat.
+inline constexpr std::size_t chainSlotCount = slotCount * lastBuckets;
 // Room for one selected gem per table entry, and for the classes of variation of each.
 inline constexpr std::size_t maxSelectedGems = 190;
-inline constexpr std::size_t classStride = 16;
+inline constexpr std::size_t classStride = 17;
 inline constexpr std::uint8_t rare = 0xFF;
 
 // A draw's state cut into `buckets` equal runs as rollDie cuts it, (state * n) >> 24:
@@ -89,6 +91,8 @@ struct GemWalkTables {
   // Per slot: the class of slots that vary every value alike, or rare when a step chain
   // may repeat.
   std::array<std::uint8_t, gem_walk::slotCount> classOf{};
+  // Per chain slot: the class of a chain that repeats once, or rare when it repeats again.
+  std::array<std::uint8_t, gem_walk::chainSlotCount> chainClassOf{};
   // Variation draws in states below this one (held in the top 24 bits) vary the value.
   std::uint32_t varyingStatesHigh = 0;
   // Bit f: a varied gem of face bucket f takes three variation draws, not two.
@@ -144,7 +148,7 @@ class GemWalk {
                                (0u - static_cast<std::uint32_t>(varied));
     const std::uint8_t variationClass = tables.classOf[slot];
     if (id == rare || variationClass == rare) [[unlikely]]
-      return rareGemKind;
+      return chainedKind(id, slot);
     const bool third = ((tables.threeDrawFaces >> face) & 1u) != 0;
     // Selects, not branches: which way a gem goes is a coin toss for the predictor.
     const std::uint32_t afterFace = third ? s5 : s4;
@@ -168,6 +172,21 @@ class GemWalk {
   }
 
  private:
+  // The kind of a gem whose step chain repeats once, from the draw after the repeat;
+  // rareGemKind for anything else the quick walk leaves to the rules. Inline, a few
+  // instructions that one gem in fifty or so takes, so that the loop around it calls nothing.
+  [[gnu::always_inline]] std::uint16_t chainedKind(std::uint8_t id, std::uint32_t slot) {
+    using namespace gem_walk;
+    static constexpr HighJump jump6 = highJump(6);
+    if (id == rare) return rareGemKind;
+    const std::uint32_t s6 = jump6(high_);
+    const std::uint8_t chainClass =
+        gemWalkTables.chainClassOf[slot * lastBuckets + bucketOfHigh(s6, lastBuckets)];
+    if (chainClass == rare) return rareGemKind;
+    high_ = s6;
+    return static_cast<std::uint16_t>(std::size_t{id} * classStride + chainClass);
+  }
+
   struct RuledGem {
     Gem gem;
     std::uint32_t high;  // the state after the gem

@@ -37,12 +37,15 @@ constexpr std::uint32_t highestOf(std::uint32_t bucket, std::uint32_t buckets) {
 // every repeat of the variation.
 class ChosenDraws {
  public:
-  static constexpr std::size_t capacity = 3;
+  static constexpr std::size_t capacity = 4;
 
   constexpr ChosenDraws(std::uint32_t first, std::uint32_t second)
       : states_{first, second}, size_(2) {}
   constexpr ChosenDraws(std::uint32_t first, std::uint32_t second, std::uint32_t third)
       : states_{first, second, third}, size_(3) {}
+  constexpr ChosenDraws(std::uint32_t first, std::uint32_t second, std::uint32_t third,
+                        std::uint32_t fourth)
+      : states_{first, second, third, fourth}, size_(4) {}
   constexpr float draw() {
     if (taken_ == size_) {
       overran_ = true;
@@ -141,9 +144,11 @@ constexpr SelectionTables deriveSelection() {
 inline constexpr SelectionTables selection = deriveSelection();
 static_assert(selection.gemCount < rare);
 
-// ---- Variation: the next three draws -------------------------------------------------
+// ---- Variation: the next three draws, four for a step chain that repeats once --------
 
-constexpr std::size_t variationDraws = 3;  // the most the walk follows
+constexpr std::size_t variationDraws = 3;  // the most the walk follows at once
+constexpr std::size_t chainDraws = 4;      // ... and after a repeat
+constexpr std::size_t maxClasses = 32;
 
 // What one choice of the variation's draws does to every value that selection gives.
 struct VariationOutcome {
@@ -158,12 +163,14 @@ struct VariationOutcome {
   }
 };
 
-constexpr VariationOutcome outcomeOf(std::uint32_t p, std::uint32_t f, std::uint32_t r) {
+// The outcome of the draws p, f, r and, where `chained`, c after them.
+constexpr VariationOutcome outcomeOf(std::uint32_t p, std::uint32_t f, std::uint32_t r,
+                                     bool chained = false, std::uint32_t c = 0) {
   VariationOutcome outcome;
   bool first = true;
   for (std::size_t i = 0; i < selection.valueCount; ++i) {
     Gem gem{"", selection.value[i]};
-    ChosenDraws draws{p, f, r};
+    ChosenDraws draws = chained ? ChosenDraws{p, f, r, c} : ChosenDraws{p, f, r};
     varyGemValue(gem, draws);
     outcome.value[i] = gem.value;
     if (draws.overran()) outcome.drawsMore = true;
@@ -200,47 +207,68 @@ inline constexpr std::uint32_t varyingStates = deriveVaryingStates();
 struct VariationTables {
   // For each slot, the class of slots that treat every gem alike, or rare.
   std::array<std::uint8_t, slotCount> classOf{};
+  // For each rare slot and bucket of the draw after it: the class, or rare when the
+  // step chain repeats once more.
+  std::array<std::uint8_t, chainSlotCount> chainClassOf{};
   std::size_t classCount = 0;
-  // Per class: what it makes of each value of selection.
-  std::array<std::array<float, maxValues>, slotCount> value{};
+  // Per class: what it makes of each value of selection, and how many draws it takes.
+  std::array<VariationOutcome, maxClasses> outcome{};
   // Bit f: a varied gem of face bucket f takes all three variation draws, not two.
   std::uint32_t threeDrawFaces = 0;
 };
 
+// The class of `outcome`: one that treats every value alike already, or a new one.
+constexpr std::uint8_t classOf(VariationTables& tables, const VariationOutcome& outcome) {
+  if (outcome.drawsMore) return rare;
+  std::size_t c = 0;
+  while (c < tables.classCount && !(tables.outcome[c] == outcome)) ++c;
+  if (c == maxClasses) cannotDerive("more classes of variation than room for them");
+  if (c == tables.classCount) tables.outcome[tables.classCount++] = outcome;
+  return static_cast<std::uint8_t>(c);
+}
+
+// The outcome of the lowest and of the highest varying states of the buckets given,
+// which must agree: f and q of the face draw and the draw after it, and, where
+// `chained`, c of the draw after that.
+constexpr VariationOutcome variedOutcome(std::uint32_t f, std::uint32_t q, bool chained = false,
+                                         std::uint32_t c = 0) {
+  const VariationOutcome low = outcomeOf(0, lowestOf(f, faceBuckets), lowestOf(q, lastBuckets),
+                                         chained, lowestOf(c, lastBuckets));
+  const VariationOutcome high =
+      outcomeOf(varyingStates - 1, highestOf(f, faceBuckets), highestOf(q, lastBuckets), chained,
+                highestOf(c, lastBuckets));
+  if (!(low == high)) cannotDerive("the variation varies within a bucket");
+  return low;
+}
+
 constexpr VariationTables deriveVariation() {
   VariationTables tables;
-  std::array<VariationOutcome, slotCount> outcomes{};
+  tables.chainClassOf.fill(rare);
   std::array<std::size_t, faceBuckets> faceDraws{};
   const std::uint32_t middle = lowestOf(faceBuckets / 2, faceBuckets);
-  for (std::size_t slot = 0; slot < slotCount; ++slot) {
-    VariationOutcome& outcome = outcomes[slot];
-    if (slot == 0) {
-      outcome = outcomeOf(varyingStates, middle, middle);
-      if (outcome.draws != 1 || outcome.drawsMore) cannotDerive("an unvaried gem takes one draw");
-    } else {
-      const auto f = static_cast<std::uint32_t>((slot - 1) / lastBuckets);
-      const auto q = static_cast<std::uint32_t>((slot - 1) % lastBuckets);
-      outcome = outcomeOf(0, lowestOf(f, faceBuckets), lowestOf(q, lastBuckets));
-      const VariationOutcome high =
-          outcomeOf(varyingStates - 1, highestOf(f, faceBuckets), highestOf(q, lastBuckets));
-      if (!(outcome == high)) cannotDerive("the variation varies within a bucket");
-      if (!outcome.drawsMore) {
-        if (faceDraws[f] != 0 && faceDraws[f] != outcome.draws)
-          cannotDerive("the draws of a face depend on the last draw");
-        faceDraws[f] = outcome.draws;
-      }
-    }
-    if (outcome.drawsMore) {
-      tables.classOf[slot] = rare;
-      continue;
-    }
-    std::size_t same = 0;
-    while (same < slot && (tables.classOf[same] == rare || !(outcomes[same] == outcome))) ++same;
-    if (same < slot) {
-      tables.classOf[slot] = tables.classOf[same];
-    } else {
-      tables.value[tables.classCount] = outcome.value;
-      tables.classOf[slot] = static_cast<std::uint8_t>(tables.classCount++);
+  const VariationOutcome unvaried = outcomeOf(varyingStates, middle, middle);
+  if (unvaried.draws != 1 || unvaried.drawsMore) cannotDerive("an unvaried gem takes one draw");
+  tables.classOf[0] = classOf(tables, unvaried);
+  for (std::size_t slot = 1; slot < slotCount; ++slot) {
+    const auto f = static_cast<std::uint32_t>((slot - 1) / lastBuckets);
+    const auto q = static_cast<std::uint32_t>((slot - 1) % lastBuckets);
+    const VariationOutcome outcome = variedOutcome(f, q);
+    tables.classOf[slot] = classOf(tables, outcome);
+    if (outcome.drawsMore) continue;
+    if (faceDraws[f] != 0 && faceDraws[f] != outcome.draws)
+      cannotDerive("the draws of a face depend on the last draw");
+    faceDraws[f] = outcome.draws;
+  }
+  // The chains that repeat once, after every class of a single step.
+  for (std::size_t slot = 1; slot < slotCount; ++slot) {
+    if (tables.classOf[slot] != rare) continue;
+    const auto f = static_cast<std::uint32_t>((slot - 1) / lastBuckets);
+    const auto q = static_cast<std::uint32_t>((slot - 1) % lastBuckets);
+    for (std::uint32_t c = 0; c < lastBuckets; ++c) {
+      const VariationOutcome chained = variedOutcome(f, q, true, c);
+      if (!chained.drawsMore && chained.draws != chainDraws)
+        cannotDerive("a chain that repeats once takes four draws");
+      tables.chainClassOf[slot * lastBuckets + c] = classOf(tables, chained);
     }
   }
   for (std::uint32_t f = 0; f < faceBuckets; ++f) {
@@ -263,12 +291,13 @@ constexpr GemWalkTables deriveTables() {
   GemWalkTables tables;
   tables.cell = selection.cell;
   tables.classOf = variation.classOf;
+  tables.chainClassOf = variation.chainClassOf;
   tables.varyingStatesHigh = varyingStates << 8;
   tables.threeDrawFaces = variation.threeDrawFaces;
   for (std::size_t id = 0; id < selection.gemCount; ++id) {
     tables.name[id] = GemName(selection.gem[id].name);
     for (std::size_t c = 0; c < variation.classCount; ++c)
-      tables.value[id * classStride + c] = variation.value[c][selection.valueOf[id]];
+      tables.value[id * classStride + c] = variation.outcome[c].value[selection.valueOf[id]];
   }
   return tables;
 }

@@ -53,9 +53,10 @@ TEST(GemWalk, MakesTheGemOfTheRulesFromEveryState) {
                     << seen->value << " and for " << walked.gem.name << " at " << walked.gem.value;
     }
   }
-  // The rules' own path is for a third selection draw and repeated steps, about 2.5 % of
-  // gems; more would mean that the tables have lost their grip on common gems.
-  EXPECT_LT(rareStates, stateCount / 33);
+  // The rules' own path is for a third selection draw and steps repeated twice, about 1 %
+  // of gems; more would mean that the tables have lost their grip on common gems, such as
+  // a step chain that repeats once (1.5 %).
+  EXPECT_LT(rareStates, stateCount / 80);
 }
 
 TEST(GemWalk, ContinuesFromTheStateItLeaves) {
