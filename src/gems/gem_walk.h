@@ -7,9 +7,8 @@
 //
 // Nothing here restates a rule: the walk's tables (gem_walk.cpp) are worked out at
 // compile time by running selectGem and varyGemValue themselves on chosen draws. The
-// few gems those tables cannot tell (a third selection draw, a step chain that repeats
-// twice) are rolled by the same two functions on the real generator, a branch taken by
-// about one gem in a hundred.
+// few gems those tables cannot tell (a step chain that repeats twice) are rolled by the
+// same two functions on the real generator, a branch taken by about one gem in 300.
 
 #include <array>
 #include <cstddef>
@@ -34,15 +33,22 @@ inline constexpr std::uint32_t selectionBuckets = 100;
 inline constexpr std::uint32_t variationRollBuckets = 100;
 inline constexpr std::uint32_t faceBuckets = 6;
 inline constexpr std::uint32_t lastBuckets = 12;
+// The third selection draw of the two priced tables by tenths, which settle both a roll
+// of 5 and a toss of a coin.
+inline constexpr std::uint32_t thirdDrawBuckets = 10;
+inline constexpr std::uint32_t selectionDraws = 2;  // most often
 
 // Slot 0: the value stays. Slot 1 + 12 f + q: a varied value, face bucket f, last draw q.
 inline constexpr std::size_t slotCount = 1 + faceBuckets * lastBuckets;
 // A step chain that repeats: slot * 12 + c, c the twelfth of the draw after the repeat.
 inline constexpr std::size_t chainSlotCount = slotCount * lastBuckets;
 // Room for one selected gem per table entry, and for the classes of variation of each.
-inline constexpr std::size_t maxSelectedGems = 190;
+inline constexpr std::size_t maxSelectedGems = 200;
 inline constexpr std::size_t classStride = 17;
 inline constexpr std::uint8_t rare = 0xFF;
+// Selection's cells hold a selected gem, or from here on a group of third draws.
+inline constexpr std::uint8_t firstThirdDrawGroup = 0xF0;
+inline constexpr std::size_t thirdDrawGroups = rare - firstThirdDrawGroup;
 
 // A draw's state cut into `buckets` equal runs as rollDie cuts it, (state * n) >> 24:
 // every roll of `buckets` sides, or of any die whose sides divide it, is the same for
@@ -85,9 +91,11 @@ struct GemName {
 };
 
 struct GemWalkTables {
-  // Per pair of buckets of the first two draws: the selected gem, or rare when selection
-  // takes a third draw.
+  // Per pair of buckets of the first two draws: the selected gem, or, when selection takes
+  // a third draw, firstThirdDrawGroup + the group of its third draws.
   std::array<std::uint8_t, gem_walk::selectionBuckets * gem_walk::selectionBuckets> cell{};
+  // Per group and bucket of the third draw: the selected gem, or rare.
+  std::array<std::uint8_t, gem_walk::thirdDrawGroups * gem_walk::thirdDrawBuckets> thirdDrawGem{};
   // Per slot: the class of slots that vary every value alike, or rare when a step chain
   // may repeat.
   std::array<std::uint8_t, gem_walk::slotCount> classOf{};
@@ -134,26 +142,11 @@ class GemWalk {
   // the inside of a loop: clang's inlining budget falls just short of it.
   [[gnu::always_inline]] std::uint16_t nextKind() {
     using namespace gem_walk;
-    static constexpr HighJump jump1 = highJump(1), jump2 = highJump(2), jump3 = highJump(3),
-                              jump4 = highJump(4), jump5 = highJump(5);
-    const GemWalkTables& tables = gemWalkTables;
-    const std::uint32_t s1 = jump1(high_), s2 = jump2(high_), s3 = jump3(high_);
-    const std::uint32_t s4 = jump4(high_), s5 = jump5(high_);
-    const std::uint8_t id = tables.cell[bucketOfHigh(s1, selectionBuckets) * selectionBuckets +
-                                        bucketOfHigh(s2, selectionBuckets)];
-    const bool varied = s3 < tables.varyingStatesHigh;
-    const std::uint32_t face = bucketOfHigh(s4, faceBuckets);
-    // A mask, not a choice: compilers would make a branch of it, one that fails often.
-    const std::uint32_t slot = (1 + face * lastBuckets + bucketOfHigh(s5, lastBuckets)) &
-                               (0u - static_cast<std::uint32_t>(varied));
-    const std::uint8_t variationClass = tables.classOf[slot];
-    if (id == rare || variationClass == rare) [[unlikely]]
-      return chainedKind(id, slot);
-    const bool third = ((tables.threeDrawFaces >> face) & 1u) != 0;
-    // Selects, not branches: which way a gem goes is a coin toss for the predictor.
-    const std::uint32_t afterFace = third ? s5 : s4;
-    high_ = varied ? afterFace : s3;
-    return static_cast<std::uint16_t>(std::size_t{id} * classStride + variationClass);
+    static constexpr HighJump jump1 = highJump(1), jump2 = highJump(2);
+    const std::uint32_t s1 = jump1(high_), s2 = jump2(high_);
+    return kindAfter<selectionDraws>(
+        gemWalkTables.cell[bucketOfHigh(s1, selectionBuckets) * selectionBuckets +
+                           bucketOfHigh(s2, selectionBuckets)]);
   }
 
   // The next gem by the rules themselves, as a rare gem.
@@ -172,18 +165,54 @@ class GemWalk {
   }
 
  private:
-  // The kind of a gem whose step chain repeats once, from the draw after the repeat;
-  // rareGemKind for anything else the quick walk leaves to the rules. Inline, a few
-  // instructions that one gem in fifty or so takes, so that the loop around it calls nothing.
-  [[gnu::always_inline]] std::uint16_t chainedKind(std::uint8_t id, std::uint32_t slot) {
+  // The kind of a gem whose selection took `drawn` draws and gave `id` (or a group of
+  // third draws), from the variation's draws after them.
+  template <std::uint32_t drawn>
+  [[gnu::always_inline]] std::uint16_t kindAfter(std::uint8_t id) {
     using namespace gem_walk;
-    static constexpr HighJump jump6 = highJump(6);
-    if (id == rare) return rareGemKind;
-    const std::uint32_t s6 = jump6(high_);
+    static constexpr HighJump rollJump = highJump(drawn + 1), faceJump = highJump(drawn + 2),
+                              lastJump = highJump(drawn + 3);
+    const GemWalkTables& tables = gemWalkTables;
+    const std::uint32_t roll = rollJump(high_), face = faceJump(high_), last = lastJump(high_);
+    const bool varied = roll < tables.varyingStatesHigh;
+    const std::uint32_t faceBucket = bucketOfHigh(face, faceBuckets);
+    // A mask, not a choice: compilers would make a branch of it, one that fails often.
+    const std::uint32_t slot = (1 + faceBucket * lastBuckets + bucketOfHigh(last, lastBuckets)) &
+                               (0u - static_cast<std::uint32_t>(varied));
+    const std::uint8_t variationClass = tables.classOf[slot];
+    if (id >= firstThirdDrawGroup || variationClass == rare) [[unlikely]]
+      return unusualKind<drawn>(id, slot);
+    const bool third = ((tables.threeDrawFaces >> faceBucket) & 1u) != 0;
+    // Selects, not branches: which way a gem goes is a coin toss for the predictor.
+    const std::uint32_t afterFace = third ? last : face;
+    high_ = varied ? afterFace : roll;
+    return static_cast<std::uint16_t>(std::size_t{id} * classStride + variationClass);
+  }
+
+  // The kind of a gem that takes a third selection draw, or whose step chain repeats
+  // once; rareGemKind for what the quick walk leaves to the rules. Inline, a few
+  // instructions that one gem in forty or so takes, so that the loop around it calls
+  // nothing.
+  template <std::uint32_t drawn>
+  [[gnu::always_inline]] std::uint16_t unusualKind(std::uint8_t id, std::uint32_t slot) {
+    using namespace gem_walk;
+    const GemWalkTables& tables = gemWalkTables;
+    if (id >= firstThirdDrawGroup) {
+      if constexpr (drawn == selectionDraws) {
+        static constexpr HighJump thirdJump = highJump(drawn + 1);
+        const std::uint8_t drawnId =
+            tables.thirdDrawGem[(id - firstThirdDrawGroup) * thirdDrawBuckets +
+                                bucketOfHigh(thirdJump(high_), thirdDrawBuckets)];
+        if (drawnId != rare) return kindAfter<drawn + 1>(drawnId);
+      }
+      return rareGemKind;
+    }
+    static constexpr HighJump chainJump = highJump(drawn + 4);
+    const std::uint32_t chain = chainJump(high_);
     const std::uint8_t chainClass =
-        gemWalkTables.chainClassOf[slot * lastBuckets + bucketOfHigh(s6, lastBuckets)];
+        tables.chainClassOf[slot * lastBuckets + bucketOfHigh(chain, lastBuckets)];
     if (chainClass == rare) return rareGemKind;
-    high_ = s6;
+    high_ = chain;
     return static_cast<std::uint16_t>(std::size_t{id} * classStride + chainClass);
   }
 

@@ -66,16 +66,18 @@ class ChosenDraws {
 
 // ---- Selection: the first two draws, by their rolls of 100 ---------------------------
 
-constexpr std::size_t selectionDraws = 2;
 constexpr std::size_t maxSelected = maxSelectedGems;
 
 // Distinct values of selected gems: the variation depends on the value alone.
 constexpr std::size_t maxValues = 64;
 
 struct SelectionTables {
-  // For each pair of buckets of the first two draws: the selected gem, or rare
-  // when selection takes a third draw.
+  // For each pair of buckets of the first two draws: the selected gem, or, when
+  // selection takes a third draw, firstThirdDrawGroup + its group.
   std::array<std::uint8_t, selectionBuckets * selectionBuckets> cell{};
+  // Per group and bucket of the third draw: the selected gem, or rare.
+  std::array<std::uint8_t, thirdDrawGroups * thirdDrawBuckets> thirdDrawGem{};
+  std::size_t thirdDrawGroupCount = 0;
   std::array<Gem, maxSelected> gem{};
   std::size_t gemCount = 0;
   std::array<std::uint8_t, maxSelected> valueOf{};  // index into value
@@ -112,6 +114,37 @@ constexpr std::uint8_t idOf(SelectionTables& tables, const Gem& gem) {
   return static_cast<std::uint8_t>(i);
 }
 
+// The group of third draws of cell (c, t): the gems that the buckets of the third draw
+// select, the same as a group's found before, or a new one.
+constexpr std::uint8_t thirdDrawGroupOf(SelectionTables& tables, std::uint32_t c, std::uint32_t t) {
+  std::array<std::uint8_t, thirdDrawBuckets> ids{};
+  for (std::uint32_t b = 0; b < thirdDrawBuckets; ++b) {
+    ChosenDraws low{lowestOf(c, selectionBuckets), lowestOf(t, selectionBuckets),
+                    lowestOf(b, thirdDrawBuckets)};
+    ChosenDraws high{lowestOf(c, selectionBuckets), lowestOf(t, selectionBuckets),
+                     highestOf(b, thirdDrawBuckets)};
+    const Gem gem = selectGem(low);
+    if (!sameGem(gem, selectGem(high))) cannotDerive("a third draw varies within a bucket");
+    ids[b] = low.taken() == selectionDraws + 1 && !low.overran() ? idOf(tables, gem) : rare;
+  }
+  std::size_t g = 0;
+  const auto sameIds = [&](std::size_t group) {
+    for (std::uint32_t b = 0; b < thirdDrawBuckets; ++b)
+      if (tables.thirdDrawGem[group * thirdDrawBuckets + b] != ids[b]) return false;
+    return true;
+  };
+  while (g < tables.thirdDrawGroupCount && !sameIds(g)) ++g;
+  if (g == thirdDrawGroups) cannotDerive("more groups of third draws than room for them");
+  if (g == tables.thirdDrawGroupCount) {
+    for (std::uint32_t b = 0; b < thirdDrawBuckets; ++b)
+      tables.thirdDrawGem[g * thirdDrawBuckets + b] = ids[b];
+    ++tables.thirdDrawGroupCount;
+  }
+  return static_cast<std::uint8_t>(firstThirdDrawGroup + g);
+}
+
+constexpr bool isGemId(std::uint8_t id) { return id < firstThirdDrawGroup; }
+
 constexpr SelectionTables deriveSelection() {
   SelectionTables tables;
   // Neighbouring cells mostly hold the same gem: compare with the cells above and to the
@@ -127,10 +160,10 @@ constexpr SelectionTables deriveSelection() {
       std::uint8_t& id = tables.cell[c * selectionBuckets + t];
       const std::uint8_t idAbove = c > 0 ? tables.cell[(c - 1) * selectionBuckets + t] : rare;
       if (drawsMore)
-        id = rare;
-      else if (idLeft != rare && sameGem(tables.gem[idLeft], gem))
+        id = thirdDrawGroupOf(tables, c, t);
+      else if (isGemId(idLeft) && sameGem(tables.gem[idLeft], gem))
         id = idLeft;
-      else if (idAbove != rare && sameGem(above[t], gem))
+      else if (isGemId(idAbove) && sameGem(above[t], gem))
         id = idAbove;
       else
         id = idOf(tables, gem);
@@ -142,7 +175,7 @@ constexpr SelectionTables deriveSelection() {
 }
 
 inline constexpr SelectionTables selection = deriveSelection();
-static_assert(selection.gemCount < rare);
+static_assert(selection.gemCount <= firstThirdDrawGroup);
 
 // ---- Variation: the next three draws, four for a step chain that repeats once --------
 
@@ -290,6 +323,7 @@ static_assert(varyingStates < stateCount);
 constexpr GemWalkTables deriveTables() {
   GemWalkTables tables;
   tables.cell = selection.cell;
+  tables.thirdDrawGem = selection.thirdDrawGem;
   tables.classOf = variation.classOf;
   tables.chainClassOf = variation.chainClassOf;
   tables.varyingStatesHigh = varyingStates << 8;

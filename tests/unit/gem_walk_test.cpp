@@ -53,10 +53,10 @@ TEST(GemWalk, MakesTheGemOfTheRulesFromEveryState) {
                     << seen->value << " and for " << walked.gem.name << " at " << walked.gem.value;
     }
   }
-  // The rules' own path is for a third selection draw and steps repeated twice, about 1 %
-  // of gems; more would mean that the tables have lost their grip on common gems, such as
-  // a step chain that repeats once (1.5 %).
-  EXPECT_LT(rareStates, stateCount / 80);
+  // The rules' own path is for steps repeated twice, about 0.3 % of gems; more would mean
+  // that the tables have lost their grip on the other gems, even the unusual ones: a third
+  // selection draw (0.7 %) or a step chain that repeats once (1.5 %).
+  EXPECT_LT(rareStates, stateCount / 200);
 }
 
 TEST(GemWalk, ContinuesFromTheStateItLeaves) {
