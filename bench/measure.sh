@@ -2,7 +2,8 @@
 # Whole-process figures of the tool, all taken in one run on one machine:
 #   - wall time of the longest report (16777215 gems) into a file on tmpfs, against `cat`
 #     copying a file of the same size to tmpfs, in interleaved rounds, on every processor
-#     of the process, on two (taskset -c 0,1) and on one (taskset -c 0): medians and ratios;
+#     of the process, on two (taskset -c 0,1) and on one (taskset -c 0): medians, their
+#     ratios, and the median of the ratios within each round;
 #   - the same once more with the time of day frozen, so that `cat` copies exactly the
 #     bytes the tool writes (the freezing library's own cost is then part of the figure);
 #   - a short run (10 gems, output to /dev/null) against /bin/true;
@@ -93,10 +94,15 @@ compare_with_cat() {
     this=$(median ${times[$c]})
     quickest=$(fastest ${times[$c]})
     printf '  %s runs (s):' "$name"; printf ' %.3f' ${times[$c]}; echo
-    # On a shared machine the fastest round shows the run with its processors to itself.
-    awk -v t="$this" -v c="$cat_median" -v q="$quickest" -v f="$cat_fastest" 'BEGIN {
-      printf "    median %.3f s, ratio to cat %.2f; fastest %.3f s, ratio %.2f\n",
-             t, t / c, q, q / f }'
+    # On a shared machine the fastest round shows the run with its processors to itself,
+    # and the ratio within each round follows the machine's state, which drifts over tens
+    # of seconds, less than the medians of each command apart do.
+    local paired
+    paired=$(median $(paste -d/ <(printf '%s\n' ${times[$c]}) <(printf '%s\n' ${times[0]}) |
+      awk -F/ '{ printf "%.6f\n", $1 / $2 }'))
+    awk -v t="$this" -v c="$cat_median" -v q="$quickest" -v f="$cat_fastest" -v p="$paired" \
+      'BEGIN { printf "    median %.3f s, ratio to cat %.2f; fastest %.3f s, ratio %.2f;" \
+                      " median of the rounds%s ratios %.2f\n", t, t / c, q, q / f, "\047", p }'
   done
 }
 
