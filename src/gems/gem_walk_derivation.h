@@ -64,7 +64,7 @@ class ChosenDraws {
   bool overran_ = false;
 };
 
-// ---- Selection: the first two draws, by their rolls of 100 ---------------------------
+// ---- Selection: two draws by their rolls of 100, for two tables a third by tenths ---
 
 constexpr std::size_t maxSelected = maxSelectedGems;
 
