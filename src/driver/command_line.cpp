@@ -25,16 +25,6 @@ constexpr std::array<std::string_view, 9> optionsText = {
     "  --          end the options: what follows is n",
 };
 
-// A clock stopped at the time that --seed gives.
-class StoppedClock final : public Clock {
- public:
-  explicit StoppedClock(TimeOfDay time) : time_(time) {}
-  TimeOfDay timeOfDay() override { return time_; }
-
- private:
-  TimeOfDay time_;
-};
-
 std::string helpText() {
   std::string text;
   for (std::string_view line : usageText) (text += line) += '\n';
@@ -71,13 +61,10 @@ int runCommandLine(std::span<const char* const> arguments, Platform& platform) {
   const Options& options = line.options;
   if (options.help) return writePlain(helpText(), platform);
   if (options.version) return writePlain("kestrivo " KESTRIVO_VERSION "\n", platform);
-  if (options.json)
-    return runJson(line.countText, options.seed ? *options.seed : platform.clock.timeOfDay(),
-                   platform);
-  if (!options.seed) return runTool(line.countText, platform);
-  StoppedClock stopped(*options.seed);
-  Platform seeded{stopped, platform.terminal, platform.output, platform.screen, platform.errors};
-  return runTool(line.countText, seeded);
+  // The run's seed is settled here, once: the time --seed gives, or the clock's, read now.
+  const TimeOfDay seed = options.seed ? *options.seed : platform.clock.timeOfDay();
+  if (options.json) return runJson(line.countText, seed, platform);
+  return runTool(line.countText, seed, platform);
 }
 
 }  // namespace kestrivo

@@ -112,10 +112,9 @@ std::string joinArguments(std::span<const char* const> arguments) {
   return text;
 }
 
-int runTool(std::string_view argumentText, Platform& platform) {
-  const TimeOfDay time = platform.clock.timeOfDay();
+int runTool(std::string_view argumentText, TimeOfDay seed, Platform& platform) {
   RandomSource random;
-  random.seed(secondsSinceMidnight(time.hours, time.minutes, time.seconds, time.hundredths));
+  random.seed(secondsSinceMidnight(seed.hours, seed.minutes, seed.seconds, seed.hundredths));
 
   Terminal& terminal = platform.terminal;
   const ConsoleMode mode = chooseConsoleMode(terminal);

@@ -15,9 +15,10 @@ namespace kestrivo {
 // The process's arguments after its name, joined with one blank between each two.
 std::string joinArguments(std::span<const char* const> arguments);
 
-// Seeds, clears the screen, reads the count and ends with the report, the usage text or
-// the error report. Returns the exit status: 0, or 1 after a failed write.
-int runTool(std::string_view argumentText, Platform& platform);
+// Seeds from the time of day `seed`, clears the screen, reads the count and ends with the
+// report, the usage text or the error report. Returns the exit status: 0, or 1 after a
+// failed write.
+int runTool(std::string_view argumentText, TimeOfDay seed, Platform& platform);
 
 // After a failed write to standard output: quietly 0 when the reader has gone away,
 // otherwise 1, with the reason on standard error if it can still be told.

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "driver/command_line.h"
 #include "driver/run.h"
 #include "fakes/fake_platform.h"
 #include "platform/output_buffer.h"
@@ -204,7 +205,7 @@ struct PipelinedRunRig {
       };
     }
   }
-  int run(std::string_view argumentText) { return runTool(argumentText, platform); }
+  int run(std::string_view argumentText) { return runTool(argumentText, clock.timeOfDay(), platform); }
 
   fakes::FakeClock clock;
   fakes::FakeTerminal terminal;
@@ -242,6 +243,28 @@ TEST(PipelinedRun, OnlyALongRedirectedReportStartsAWriter) {
     rig.terminal.controlSequences = c.screen;
     EXPECT_EQ(rig.run(c.argument), 0);
     EXPECT_EQ(rig.writersStarted, 0);
+  }
+}
+
+// A seed given on the command line is only a value: the run it seeds plans its writer
+// thread exactly as a run seeded from the clock does.
+TEST(PipelinedRun, ASeededRunStartsTheWriterThatTheClockRunStarts) {
+  for (const char* count : {"16383", "16384"}) {
+    std::string bytes[2];
+    int started[2] = {};
+    for (int seeded = 0; seeded < 2; ++seeded) {
+      SCOPED_TRACE(::testing::Message() << count << (seeded ? " gems, --seed" : " gems, clock"));
+      PipelinedRunRig rig(true);
+      std::vector<const char*> arguments = {count};
+      if (seeded) arguments.insert(arguments.begin(), {"--seed", "12:34:56.78"});
+      EXPECT_EQ(runCommandLine(arguments, rig.platform), 0);
+      EXPECT_EQ(rig.clock.reads, seeded ? 0 : 1);
+      bytes[seeded] = rig.sink.bytes;
+      started[seeded] = rig.writersStarted;
+    }
+    EXPECT_EQ(started[0], std::string_view(count) == "16384" ? 1 : 0) << count;
+    EXPECT_EQ(started[1], started[0]) << count;
+    EXPECT_EQ(bytes[1], bytes[0]) << count;
   }
 }
 

@@ -27,7 +27,7 @@ struct RunRig {
 
   int run(std::string_view argumentText) {
     Platform platform{clock, terminal, output, screen, errors};
-    return runTool(argumentText, platform);
+    return runTool(argumentText, clock.timeOfDay(), platform);
   }
 
   // Standard output split at CR LF; every line must end in one.
