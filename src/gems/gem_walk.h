@@ -112,6 +112,8 @@ struct GemWalkTables {
   std::array<float, gem_walk::maxSelectedGems * gem_walk::classStride> value{};
 };
 
+// Worked out while compiling by gem_walk_derivation.h, in the one file that also makes the
+// report line of each kind of gem from them (driver/gem_kind_lines.cpp).
 extern const GemWalkTables gemWalkTables;
 
 // Kinds of gem: one kind always has the same name and value, so the same report line.

@@ -19,7 +19,21 @@ using namespace gem_walk;
 
 // The tables are only ever worked out while compiling, where a call of this function,
 // which is not constexpr, stops the compiler and shows the reason. (Not a throw: some
-// targets build without exceptions.)
+// targets build without exceptions.) Each reason names an assumption of the walk that a
+// change of the gem tables or of the variation has broken, and what to change:
+// - "more distinct values than room for them", "more classes of variation than room for
+//   them", "more groups of third draws than room for them": a table grew; raise
+//   maxValues, maxClasses with classStride, or lower firstThirdDrawGroup (gem_walk.h).
+// - "a third draw varies within a bucket", "the variation varies within a bucket": a die
+//   no longer has the same face for every state of a bucket; cut that draw into buckets
+//   whose number every die rolled on it divides (thirdDrawBuckets, faceBuckets,
+//   lastBuckets, variationRollBuckets).
+// - "the draws taken depend on the value", "the draws of a face depend on the last draw",
+//   "a face takes two or three draws", "an unvaried gem takes one draw", "a chain that
+//   repeats once takes four draws", "the varying rolls are not one run from the lowest":
+//   the variation takes its draws in another pattern than the walk follows (GemWalk's
+//   kindAfter and unusualKind); teach the walk the new pattern, or leave those gems to
+//   the rules by giving their slots the class `rare`.
 inline void cannotDerive(const char* /*reason*/) {}
 
 // ---- Draws chosen by state ---------------------------------------------------------
