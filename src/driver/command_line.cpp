@@ -1,6 +1,5 @@
 #include "driver/command_line.h"
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,24 +11,10 @@
 namespace kestrivo {
 namespace {
 
-// Follows the usage text in --help.
-constexpr std::array<std::string_view, 9> optionsText = {
-    "",
-    "Options, given before n:",
-    "  --seed=TIME, --seed TIME",
-    "              roll as if the run had started at the local time of day TIME,",
-    "              written H:MM:SS or H:MM:SS.hh, such as 12:34:56.78",
-    "  --json      write one JSON document instead of the report",
-    "  --help      show this text and end",
-    "  --version   show the version and end",
-    "  --          end the options: what follows is n",
-};
-
 std::string helpText() {
   std::string text;
   for (std::string_view line : usageText) (text += line) += '\n';
-  for (std::string_view line : optionsText) (text += line) += '\n';
-  return text;
+  return text + optionsHelpText();
 }
 
 int writePlain(std::string_view text, Platform& platform) {

@@ -42,6 +42,12 @@ OptionError badSeed(std::string_view given) {
 
 OptionError givenTwice(std::string_view option) { return {std::string(option) + " given twice"}; }
 
+const OptionSpec* flagNamed(std::string_view argument) {
+  for (const OptionSpec& option : optionTable)
+    if (option.flag != nullptr && option.name == argument) return &option;
+  return nullptr;
+}
+
 // Reads the options into `options`; gives the index of the first argument of the count.
 std::variant<std::size_t, OptionError> readOptions(std::span<const char* const> arguments,
                                                    Options& options) {
@@ -50,32 +56,53 @@ std::variant<std::size_t, OptionError> readOptions(std::span<const char* const> 
     const std::string_view argument = arguments[at];
     if (!argument.starts_with("--")) return at;
     ++at;
-    if (argument == "--") return at;
-    if (argument == "--json" || argument == "--help" || argument == "--version") {
-      bool& flag = argument == "--json"   ? options.json
-                   : argument == "--help" ? options.help
-                                          : options.version;
+    if (argument == endOfOptions) return at;
+    if (const OptionSpec* option = flagNamed(argument)) {
+      bool& flag = options.*(option->flag);
       if (flag) return givenTwice(argument);
       flag = true;
       continue;
     }
     std::string_view time;
-    if (argument == "--seed") {
+    if (argument == seedOption) {
       if (at == arguments.size()) return badSeed({});
       time = arguments[at++];
-    } else if (argument.starts_with("--seed=")) {
-      time = argument.substr(7);
+    } else if (argument.starts_with(seedOption) && argument[seedOption.size()] == '=') {
+      time = argument.substr(seedOption.size() + 1);
     } else {
       return OptionError{"unknown option " + quoted(argument)};
     }
-    if (options.seed) return givenTwice("--seed");
+    if (options.seed) return givenTwice(seedOption);
     options.seed = parseTimeOfDay(time);
     if (!options.seed) return badSeed(time);
   }
   return at;
 }
 
+// Help lines start in this column, after the option.
+constexpr std::size_t helpColumn = 14;
+
 }  // namespace
+
+std::string optionsHelpText() {
+  std::string text = "\nOptions, given before n:\n";
+  for (const OptionSpec& option : optionTable) {
+    std::string spelled = "  " + std::string(option.name);
+    if (!option.argument.empty()) {
+      const std::string argument(option.argument);
+      spelled += "=" + argument + ", " + std::string(option.name) + " " + argument;
+    }
+    // An option too long for its column stands on a line of its own.
+    if (spelled.size() + 2 > helpColumn) (text += spelled) += '\n', spelled.clear();
+    spelled.resize(helpColumn, ' ');
+    for (std::string_view line : option.help) {
+      if (line.empty()) continue;
+      (text += spelled).append(line) += '\n';
+      spelled.assign(helpColumn, ' ');
+    }
+  }
+  return text;
+}
 
 std::optional<TimeOfDay> parseTimeOfDay(std::string_view text) {
   // The hours take one digit when a colon follows it, else two.

@@ -1,6 +1,7 @@
 #pragma once
 // The options that may stand before the count, each its own argument beginning with "--".
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,35 @@ struct Options {
   bool help = false;
   bool version = false;
 };
+
+// One option as the command line spells it and as --help tells it. The table of them,
+// `optionTable`, is the one list of the options: the parser reads by it, and the help
+// text is made from it.
+struct OptionSpec {
+  std::string_view name;      // "--json"
+  std::string_view argument;  // what the option takes, such as "TIME"; empty for a flag
+  // The lines of the option's help; the option stands before the first of them.
+  std::array<std::string_view, 2> help;
+  bool Options::*flag;  // the flag a flag sets; null for an option that takes a value
+};
+
+inline constexpr std::string_view seedOption = "--seed";
+inline constexpr std::string_view endOfOptions = "--";
+
+inline constexpr std::array<OptionSpec, 5> optionTable = {{
+    {seedOption, "TIME",
+     {"roll as if the run had started at the local time of day TIME,",
+      "written H:MM:SS or H:MM:SS.hh, such as 12:34:56.78"},
+     nullptr},
+    {"--json", "", {"write one JSON document instead of the report"}, &Options::json},
+    {"--help", "", {"show this text and end"}, &Options::help},
+    {"--version", "", {"show the version and end"}, &Options::version},
+    {endOfOptions, "", {"end the options: what follows is n"}, nullptr},
+}};
+
+// The list of the options that --help shows below the usage text, a line feed after
+// every line.
+std::string optionsHelpText();
 
 // The options, and the argument text that holds the count: every argument after the
 // options (and after "--", if given), joined as the arguments of a run without options.

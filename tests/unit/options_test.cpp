@@ -8,6 +8,7 @@
 #include <random>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace kestrivo {
@@ -220,6 +221,34 @@ TEST(ParseTimeOfDay, AgreesWithTheShapesOnRandomNearTimes) {
     ASSERT_EQ(parseTimeOfDay(text).has_value(), matches) << "'" << text << "'";
   }
   EXPECT_GT(times, 10000u);  // the sample must hold many times, not only non-times
+}
+
+// The table is the one list of the options: each flag in it is read, each option in it
+// is told by --help, in the table's order, and --help tells no other.
+TEST(OptionTableTest, DrivesTheParserAndTheHelpText) {
+  for (const OptionSpec& option : optionTable) {
+    if (option.flag == nullptr) continue;
+    SCOPED_TRACE(std::string(option.name));
+    const std::string name(option.name);
+    const auto parsed = parseCommandLine(std::vector<const char*>{name.c_str(), "5"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    EXPECT_TRUE(line.options.*(option.flag));
+    EXPECT_EQ(line.countText, "5");
+  }
+  std::vector<std::string> told;
+  const std::string help = optionsHelpText();
+  for (std::size_t at = 0; at < help.size();) {
+    const std::size_t end = help.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "the help text must end in a line feed";
+    const std::string line = help.substr(at, end - at);
+    EXPECT_LE(line.size(), 79u) << line;
+    if (line.starts_with("  -")) told.push_back(line.substr(2, line.find_first_of(" =", 2) - 2));
+    at = end + 1;
+  }
+  std::vector<std::string> listed;
+  for (const OptionSpec& option : optionTable) listed.emplace_back(option.name);
+  EXPECT_EQ(told, listed);
 }
 
 }  // namespace
