@@ -6,8 +6,10 @@ command-line argument of the test script (ctest passes it that way).
 
 import os
 import re
+import signal
 import subprocess
 import sys
+import threading
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -56,6 +58,29 @@ def faketime_prefix(time_of_day):
     return [FROZEN_CLOCK, f'2026-12-22 {time_text(time_of_day)}001']
 
 
+class Deadline:
+    """Kills a process still running after `seconds`, so that reading its pipes cannot hold
+    a test up for good; leaving the block after that raises TimeoutExpired."""
+
+    def __init__(self, process, seconds=TIMEOUT):
+        self.process, self.seconds, self.expired = process, seconds, False
+        self.timer = threading.Timer(seconds, self.expire)
+
+    def expire(self):
+        self.expired = True
+        self.process.kill()
+
+    def __enter__(self):
+        self.timer.start()
+        return self
+
+    def __exit__(self, kind, value, traceback):
+        self.timer.cancel()
+        if self.expired and kind is None:
+            raise subprocess.TimeoutExpired(self.process.args, self.seconds)
+        return False
+
+
 def run_tool(arguments, time_of_day=(12, 34, 56, 78), stdin=subprocess.DEVNULL, **kwargs):
     """Run the binary at a frozen time of day with redirected output; a CompletedProcess."""
     command = faketime_prefix(time_of_day) + [binary()] + list(arguments)
@@ -69,23 +94,30 @@ def run_tool_bounded(arguments, time_of_day, limit):
     command = faketime_prefix(time_of_day) + [binary()] + list(arguments)
     with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, env=run_env()) as process:
-        output = process.stdout.read(limit + 1)
-        process.stdout.close()
-        try:
+        with Deadline(process):
+            output = process.stdout.read(limit + 1)
+            process.stdout.close()
+            errors = process.stderr.read()
             process.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            raise
-        errors = process.stderr.read()
     return subprocess.CompletedProcess(command, process.returncode, output, errors)
 
 
-def run_shell(script, **kwargs):
-    """Run a bash script with $KESTRIVO set to the binary, for redirections Python cannot make."""
+def run_shell(script, stdin=subprocess.DEVNULL, cwd=None):
+    """Run a bash script with $KESTRIVO set to the binary, for redirections Python cannot make.
+    The script runs in a session of its own, so that a timeout ends every process of it,
+    not the shell alone."""
     env = run_env()
     env['KESTRIVO'] = binary()
-    return subprocess.run(['bash', '-c', script], capture_output=True, env=env,
-                          timeout=TIMEOUT, **kwargs)
+    command = ['bash', '-c', script]
+    with subprocess.Popen(command, stdin=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          env=env, cwd=cwd, start_new_session=True) as process:
+        try:
+            output, errors = process.communicate(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            raise
+    return subprocess.CompletedProcess(command, process.returncode, output, errors)
 
 
 def as_text(argument):

@@ -13,10 +13,11 @@ import concurrent.futures
 import os
 import random
 import subprocess
+import tempfile
 import time
 
-from e2e_support import (TIMEOUT, ToolTestCase, binary, expected_outcome, faketime_prefix,
-                         main, run_env, run_shell, run_tool)
+from e2e_support import (TIMEOUT, Deadline, ToolTestCase, binary, expected_outcome,
+                         faketime_prefix, main, run_env, run_shell, run_tool)
 import gem_model
 
 WORKED = (12, 34, 56, 78)
@@ -136,10 +137,10 @@ class WriteFailureTest(ToolTestCase):
         # A limit of one block: the first writes fill it, the next one fails with EFBIG
         # (had SIGXFSZ kept its default action, the tool would die of it, status 153).
         for count in ('1000', '1000000'):
-            with self.subTest(count=count):
-                result = run_shell(f'cd "$(mktemp -d)" && ulimit -f 1 && '
-                                   f'{shell_quote_time(WORKED)} "$KESTRIVO" {count} >limited; '
-                                   'status=$?; wc -c <limited; rm -r "$PWD"; exit $status')
+            with self.subTest(count=count), tempfile.TemporaryDirectory() as folder:
+                result = run_shell(f'ulimit -f 1 && {shell_quote_time(WORKED)} "$KESTRIVO" '
+                                   f'{count} >limited; status=$?; wc -c <limited; exit $status',
+                                   cwd=folder)
                 self.assertWriteError(result, 'File too large')
                 self.assertEqual(result.stdout, b'1024\n')  # as much as the limit allows
 
@@ -172,7 +173,8 @@ class NonBlockingOutputTest(ToolTestCase):
                 os.set_blocking(write_end, False)
                 command = faketime_prefix(WORKED) + [binary()] + arguments
                 with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=write_end,
-                                      stderr=subprocess.PIPE, env=run_env()) as process:
+                                      stderr=subprocess.PIPE, env=run_env()) as process, \
+                        Deadline(process):
                     os.close(write_end)
                     time.sleep(0.2)  # the pipe fills up: the next write would block
                     with os.fdopen(read_end, 'rb') as reader:

@@ -238,11 +238,14 @@ class JsonTest(ToolTestCase):
         def peak_kib(count):
             # A fresh interpreter whose one child is the tool: its children's peak is the tool's.
             measure = ('import resource, subprocess, sys\n'
-                       'subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, check=True)\n'
+                       'subprocess.run(sys.argv[2:], stdout=subprocess.DEVNULL, check=True,\n'
+                       '               timeout=float(sys.argv[1]))\n'
                        'print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)')
-            result = subprocess.run([sys.executable, '-c', measure, binary(), '--seed', '1:00:00',
-                                     '--json', str(count)], capture_output=True, check=True,
-                                    env=run_env(), timeout=TIMEOUT * 5)
+            # The tool's own deadline comes first, so that it never outlives the interpreter.
+            result = subprocess.run([sys.executable, '-c', measure, str(TIMEOUT * 4), binary(),
+                                     '--seed', '1:00:00', '--json', str(count)],
+                                    capture_output=True, check=True, env=run_env(),
+                                    timeout=TIMEOUT * 5)
             return int(result.stdout)
 
         small = peak_kib(100)
