@@ -2,6 +2,10 @@
 
 The binary comes from the KESTRIVO_BIN environment variable or from the first
 command-line argument of the test script (ctest passes it that way).
+
+A run is seeded with --seed, which gives the gems of a clock at that time of day; only the
+cases about the clock itself freeze it, with tools/frozen-clock (libfaketime), and they
+skip themselves on a sanitized build (KESTRIVO_SANITIZED=1), which cannot run under it.
 """
 
 import os
@@ -36,12 +40,20 @@ def main():
     unittest.main()
 
 
-def run_env():
-    env = dict(os.environ, TZ='UTC')
-    # libfaketime is preloaded ahead of the sanitizer runtime; tell the runtime not to mind.
-    asan = env.get('ASAN_OPTIONS', '')
-    env['ASAN_OPTIONS'] = (asan + ':' if asan else '') + 'verify_asan_link_order=0'
-    return env
+# A sanitized build must not run under libfaketime: its runtime reads the clock before
+# libfaketime is set up, and the two can deadlock. ctest says which kind of build this is.
+SANITIZED = os.environ.get('KESTRIVO_SANITIZED', '0') == '1'
+
+# For the cases that only a frozen clock can show: the seed the tool takes from the clock.
+# Every other case passes --seed, which gives the same gems on every build.
+clock_only = unittest.skipIf(SANITIZED, 'the frozen clock (libfaketime) cannot run under a '
+                                        'sanitizer; --seed covers the rest')
+
+WORKED = (12, 34, 56, 78)  # the time of day of a run that does not name one
+
+
+def run_env(zone='UTC'):
+    return dict(os.environ, TZ=zone)
 
 
 def time_text(time_of_day):
@@ -49,13 +61,42 @@ def time_text(time_of_day):
     return f'{h:02d}:{m:02d}:{s:02d}.{hh:02d}'
 
 
+def seed_arguments(time_of_day):
+    return ['--seed', time_text(time_of_day)]
+
+
+def gives_its_own_seed(arguments):
+    """Whether the options in front of the count already hold a --seed."""
+    for argument in arguments:
+        if not isinstance(argument, str) or not argument.startswith('--') or argument == '--':
+            return False
+        if argument == '--seed' or argument.startswith('--seed='):
+            return True
+    return False
+
+
+def tool_command(arguments, time_of_day):
+    """The binary with the arguments, seeded with the time of day unless the arguments
+    bring their own --seed; time_of_day None leaves the seed to the clock."""
+    arguments = list(arguments)
+    if time_of_day is not None and not gives_its_own_seed(arguments):
+        arguments = seed_arguments(time_of_day) + arguments
+    return [binary()] + arguments
+
+
 FROZEN_CLOCK = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tools',
                             'frozen-clock')
 
 
-def faketime_prefix(time_of_day):
+def clock_text(time_of_day, day='2026-12-22'):
     # a few digits past the hundredths: faketime holds some times a nanosecond short
-    return [FROZEN_CLOCK, f'2026-12-22 {time_text(time_of_day)}001']
+    return f'{day} {time_text(time_of_day)}001'
+
+
+def frozen_clock_prefix(clock):
+    """The command prefix that holds the clock at `clock`, a time of day or faketime's own
+    text ('2026-12-22 12:34:56.78001'), in the local time of the run's zone."""
+    return [FROZEN_CLOCK, clock if isinstance(clock, str) else clock_text(clock)]
 
 
 class Deadline:
@@ -81,17 +122,25 @@ class Deadline:
         return False
 
 
-def run_tool(arguments, time_of_day=(12, 34, 56, 78), stdin=subprocess.DEVNULL, **kwargs):
-    """Run the binary at a frozen time of day with redirected output; a CompletedProcess."""
-    command = faketime_prefix(time_of_day) + [binary()] + list(arguments)
-    return subprocess.run(command, stdin=stdin, capture_output=True, env=run_env(),
-                          timeout=TIMEOUT, **kwargs)
+def run_tool(arguments, time_of_day=WORKED, stdin=subprocess.DEVNULL, **kwargs):
+    """Run the binary seeded with a time of day (see tool_command) with redirected output;
+    a CompletedProcess."""
+    return subprocess.run(tool_command(arguments, time_of_day), stdin=stdin,
+                          capture_output=True, env=run_env(), timeout=TIMEOUT, **kwargs)
+
+
+def run_at_clock(arguments, clock, zone='UTC'):
+    """Run the binary without --seed, the clock frozen at `clock` (see frozen_clock_prefix)
+    in the time zone `zone`."""
+    command = frozen_clock_prefix(clock) + tool_command(arguments, None)
+    return subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                          env=run_env(zone), timeout=TIMEOUT)
 
 
 def run_tool_bounded(arguments, time_of_day, limit):
     """Like run_tool, but reads at most limit + 1 bytes of output, so that a count read
     far too large cannot flood the test; the pipe is then closed on the tool."""
-    command = faketime_prefix(time_of_day) + [binary()] + list(arguments)
+    command = tool_command(arguments, time_of_day)
     with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, env=run_env()) as process:
         with Deadline(process):
@@ -125,7 +174,7 @@ def as_text(argument):
     return argument.decode('latin-1') if isinstance(argument, bytes) else argument
 
 
-def expected_outcome(arguments, time_of_day=(12, 34, 56, 78)):
+def expected_outcome(arguments, time_of_day=WORKED):
     return gem_model.run([as_text(a) for a in arguments], time_of_day)
 
 

@@ -16,8 +16,8 @@ import subprocess
 import tempfile
 import time
 
-from e2e_support import (TIMEOUT, Deadline, ToolTestCase, binary, expected_outcome,
-                         faketime_prefix, main, run_env, run_shell, run_tool)
+from e2e_support import (TIMEOUT, Deadline, ToolTestCase, expected_outcome, main, run_env,
+                         run_shell, run_tool, seed_arguments, tool_command)
 import gem_model
 
 WORKED = (12, 34, 56, 78)
@@ -30,8 +30,8 @@ def pieces(text):
     return [text[i:i + PIECE] for i in range(0, len(text), PIECE)]
 
 
-def shell_quote_time(time_of_day):
-    return ' '.join(f"'{word}'" for word in faketime_prefix(time_of_day))
+# The seed on a shell's command line: "$KESTRIVO" {SEED} 5
+SEED = ' '.join(seed_arguments(WORKED))
 
 
 class HugeArgumentTest(ToolTestCase):
@@ -115,22 +115,21 @@ class WriteFailureTest(ToolTestCase):
     def test_standard_output_on_a_full_device(self):
         for count, what in self.CASES:
             with self.subTest(what):
-                result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" {count} >/dev/full')
+                result = run_shell(f'"$KESTRIVO" {SEED} {count} >/dev/full')
                 self.assertWriteError(result, 'No space left on device')
 
     def test_standard_output_closed(self):
-        # Without faketime: its wrapper opens a file that would take the free descriptor 1.
         for count, what in self.CASES:
             with self.subTest(what):
-                result = run_shell(f'"$KESTRIVO" {count} >&-')
+                result = run_shell(f'"$KESTRIVO" {SEED} {count} >&-')
                 self.assertWriteError(result, 'Bad file descriptor')
 
     def test_standard_output_not_writable(self):
-        result = run_shell('"$KESTRIVO" 5 1</dev/null')
+        result = run_shell(f'"$KESTRIVO" {SEED} 5 1</dev/null')
         self.assertWriteError(result, 'Bad file descriptor')
 
     def test_write_error_with_standard_error_closed_too(self):
-        result = run_shell('"$KESTRIVO" 5 >/dev/full 2>&-')
+        result = run_shell(f'"$KESTRIVO" {SEED} 5 >/dev/full 2>&-')
         self.assertEqual((result.returncode, result.stdout, result.stderr), (1, b'', b''))
 
     def test_a_file_size_limit(self):
@@ -138,14 +137,13 @@ class WriteFailureTest(ToolTestCase):
         # (had SIGXFSZ kept its default action, the tool would die of it, status 153).
         for count in ('1000', '1000000'):
             with self.subTest(count=count), tempfile.TemporaryDirectory() as folder:
-                result = run_shell(f'ulimit -f 1 && {shell_quote_time(WORKED)} "$KESTRIVO" '
-                                   f'{count} >limited; status=$?; wc -c <limited; exit $status',
-                                   cwd=folder)
+                result = run_shell(f'ulimit -f 1 && "$KESTRIVO" {SEED} {count} >limited; '
+                                   'status=$?; wc -c <limited; exit $status', cwd=folder)
                 self.assertWriteError(result, 'File too large')
                 self.assertEqual(result.stdout, b'1024\n')  # as much as the limit allows
 
     def test_null_device_takes_everything(self):
-        result = run_shell(f'{shell_quote_time(WORKED)} "$KESTRIVO" 1000 >/dev/null')
+        result = run_shell(f'"$KESTRIVO" {SEED} 1000 >/dev/null')
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b'', b''))
 
     def test_a_pipe_closed_by_the_reader(self):
@@ -155,7 +153,7 @@ class WriteFailureTest(ToolTestCase):
             with self.subTest(count=count, sigpipe='ignored' if trap else 'default'):
                 # the tool's stderr goes to the script's stderr through descriptor 3
                 result = run_shell(
-                    f'{trap}exec 3>&2; {shell_quote_time(WORKED)} "$KESTRIVO" {count} 2>&3'
+                    f'{trap}exec 3>&2; "$KESTRIVO" {SEED} {count} 2>&3'
                     ' | head -n 1; echo "status ${PIPESTATUS[0]}"')
                 first = gem_model.gem_report_bytes(gem_model.run(['1'], WORKED).lines[:1])
                 self.assertEqual(result.stdout, first + b'status 0\n')
@@ -171,7 +169,7 @@ class NonBlockingOutputTest(ToolTestCase):
                 expected = run_tool(arguments, WORKED).stdout
                 read_end, write_end = os.pipe()
                 os.set_blocking(write_end, False)
-                command = faketime_prefix(WORKED) + [binary()] + arguments
+                command = tool_command(arguments, WORKED)
                 with subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=write_end,
                                       stderr=subprocess.PIPE, env=run_env()) as process, \
                         Deadline(process):
@@ -189,7 +187,7 @@ class NoRoomForAThreadTest(ToolTestCase):
     def run_limited(self, count, kib):
         # The stack limit sets the writer thread's stack: 8 MiB of address space.
         return run_shell(f'ulimit -s 8192 && ulimit -v {kib} && '
-                         f'exec {shell_quote_time(WORKED)} "$KESTRIVO" {count}')
+                         f'exec "$KESTRIVO" {SEED} {count}')
 
     def test_a_long_report_without_room_for_its_writer_thread(self):
         # The least address space in which a short run works, found by halving; 2 MiB
@@ -211,22 +209,16 @@ class NoRoomForAThreadTest(ToolTestCase):
 class DetachedTest(ToolTestCase):
     def test_standard_input_closed(self):
         # No console on either side: the report comes without the key prompt, and no wait.
-        # Without faketime, whose wrapper would put a file of its own on descriptor 0.
-        for text in ('1E39', '5.5%', '0'):
+        for text in ('25', '1E39', '5.5%', '0'):
             with self.subTest(text=text):
-                result = run_shell(f'"$KESTRIVO" {text} <&-')
+                result = run_shell(f'"$KESTRIVO" {SEED} {text} <&-')
                 self.assertOutcome(result, expected_outcome([text], WORKED))
-        result = run_shell('"$KESTRIVO" 25 <&-')
-        self.assertEqual((result.returncode, result.stderr), (0, b''))
-        self.assertEqual(result.stdout.count(b'\r\n'), 26)
-        self.assertRegex(result.stdout, rb'^( {0,6}[0-9,]+\.[0-9]{2} gp [A-Za-z\' -]+\r\n){25}'
-                                        rb' {0,6}[0-9,]+\.[0-9]{2} gp\r\n$')
 
     def test_no_controlling_terminal(self):
         for arguments in (['25'], ['1E39'], ['0']):
             with self.subTest(arguments=arguments):
-                command = ['setsid', '-w'] + faketime_prefix(WORKED) + [os.environ['KESTRIVO_BIN']]
-                result = subprocess.run(command + arguments, stdin=subprocess.DEVNULL,
+                command = ['setsid', '-w'] + tool_command(arguments, WORKED)
+                result = subprocess.run(command, stdin=subprocess.DEVNULL,
                                         capture_output=True, timeout=TIMEOUT, env=run_env())
                 self.assertOutcome(result, expected_outcome(arguments, WORKED))
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The options before the count, through the real binary.
 
---seed against faketime at the same time of day; --json read by Python's own JSON parser
-and compared gem by gem with the text report of the same seed, and with the reference
-model's record of every variation; the options' errors, --help and --version.
+--seed against the frozen clock at the same time of day; --json read by Python's own JSON
+parser and compared gem by gem with the text report of the same seed, and with the
+reference model's record of every variation; the options' errors, --help and --version.
 """
 
 import sys
@@ -17,7 +17,8 @@ import struct
 import subprocess
 from decimal import Decimal
 
-from e2e_support import TIMEOUT, ToolTestCase, binary, main, run_env, run_tool, time_text
+from e2e_support import (TIMEOUT, ToolTestCase, binary, clock_only, main, run_at_clock, run_env,
+                         run_tool, time_text)
 import gem_model
 
 WORKED = (12, 34, 56, 78)
@@ -59,7 +60,7 @@ def as_single(gem):
     return dict(gem, base_value=f32(gem['base_value']), value=f32(gem['value']))
 
 
-def run_json(arguments, time_of_day=ELSEWHEN):
+def run_json(arguments, time_of_day=None):
     result = run_tool(arguments, time_of_day)
     return result, json.loads(result.stdout.decode('ascii'))
 
@@ -71,21 +72,23 @@ def text_lines(result):
 
 
 class SeedTest(ToolTestCase):
-    def test_seed_gives_what_faketime_gives(self):
+    @clock_only
+    def test_seed_gives_what_the_clock_gives(self):
         for time_of_day in TIMES:
             for count in ('1', '25', '1000', '0', '1E39'):
-                expected = run_tool([count], time_of_day)
+                expected = run_at_clock([count], time_of_day)
+                self.assertEqual((expected.returncode, expected.stderr), (0, b''))
                 for arguments in (['--seed', seed_text(time_of_day), count],
                                   ['--seed=' + time_text(time_of_day), count]):
                     with self.subTest(arguments=arguments):
-                        seeded = run_tool(arguments, ELSEWHEN)
+                        seeded = run_at_clock(arguments, ELSEWHEN)
                         self.assertEqual(seeded.returncode, 0, seeded.stderr)
                         self.assertEqual(seeded.stdout, expected.stdout)
                         self.assertEqual(seeded.stderr, b'')
 
     def test_hundredths_left_out_are_zero(self):
-        self.assertEqual(run_tool(['--seed', '12:34:56', '40']).stdout,
-                         run_tool(['40'], (12, 34, 56, 0)).stdout)
+        self.assertOutcome(run_tool(['--seed', '12:34:56', '40']),
+                           gem_model.run(['40'], (12, 34, 56, 0)))
 
     def test_times_with_the_same_seed_word_give_the_same_gems(self):
         # Two times whose seconds since midnight round to the same single-precision value.
@@ -113,7 +116,7 @@ class OptionErrorTest(ToolTestCase):
         ]
         for arguments, message in cases:
             with self.subTest(arguments=arguments):
-                result = run_tool(arguments)
+                result = run_tool(arguments, None)  # the command line exactly as given
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b'')
                 self.assertEqual(result.stderr, message + b'\n' + self.TRY)
@@ -133,12 +136,12 @@ class HelpAndVersionTest(ToolTestCase):
     def test_version_is_the_projects(self):
         with open(os.path.join(SOURCE, 'CMakeLists.txt')) as cmake:
             version = re.search(r'project\(kestrivo VERSION (\S+)', cmake.read()).group(1)
-        result = run_tool(['--version', '5'])
+        result = run_tool(['--version', '5'], None)
         self.assertEqual((result.returncode, result.stdout, result.stderr),
                          (0, f'kestrivo {version}\n'.encode(), b''))
 
     def test_help_is_the_usage_text_then_the_options(self):
-        result = run_tool(['--help'])
+        result = run_tool(['--help'], None)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, b'')
         text = result.stdout
@@ -204,8 +207,11 @@ class JsonTest(ToolTestCase):
         for text in set(texts):
             self.assertEqual(text.decode(), shortest_f32_text(f32(float(text))))
 
+    @clock_only
     def test_the_clock_seeds_a_run_without_seed(self):
-        result, document = run_json(['--json', '10'], TRICKY)
+        result = run_at_clock(['--json', '10'], TRICKY)
+        self.assertEqual((result.returncode, result.stderr), (0, b''))
+        document = json.loads(result.stdout.decode('ascii'))
         self.assertEqual(document['seed'], {'time': '3:57:49.69',
                                             'word': gem_model.seed_word(*TRICKY)})
         self.assertEqual([as_single(gem) for gem in document['gems']],

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The real binary's redirected output, byte for byte, against the reference model.
 
-Every run is at a time of day frozen with faketime, so the seed, and with it every
-roll, is known in advance.  Gem counts for the parsing cases are worked out by hand
+Every run is seeded with --seed at a time of day, so the seed, and with it every roll,
+is known in advance; the seed that a run without --seed takes from the clock is tested
+with the clock frozen.  Gem counts for the parsing cases are worked out by hand
 from the reading rules; the lines for that many gems then come from the model.
 """
 
@@ -15,7 +16,8 @@ import os
 import random
 import unittest
 
-from e2e_support import ToolTestCase, main, run_tool, run_tool_bounded, time_text
+from e2e_support import (ToolTestCase, clock_only, main, run_at_clock, run_tool,
+                         run_tool_bounded, time_text)
 import gem_model
 
 MIDNIGHT = (0, 0, 0, 0)
@@ -83,6 +85,18 @@ class FixedTimesTest(ToolTestCase):
                     self.assertTrue(any(amount + ' gp' in line for line in expected))
                 self.assertOutcome(run_tool(['25'], time_of_day),
                                    gem_model.Outcome('gems', lines=expected))
+
+
+@clock_only
+class ClockSeedTest(ToolTestCase):
+    """A run without --seed takes its seed from the clock: the local time of day, cut to
+    hundredths."""
+
+    def test_the_clock_at_fixed_times(self):
+        for time_of_day in TIMES:
+            with self.subTest(time=time_text(time_of_day)):
+                self.assertOutcome(run_at_clock(['25'], time_of_day),
+                                   gem_model.Outcome('gems', lines=lines_for(25, time_of_day)))
 
 
 class CountReadingTest(ToolTestCase):
