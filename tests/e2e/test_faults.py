@@ -16,8 +16,9 @@ import subprocess
 import tempfile
 import time
 
-from e2e_support import (TIMEOUT, Deadline, ToolTestCase, expected_outcome, main, run_env,
-                         run_shell, run_tool, seed_arguments, tool_command)
+from e2e_support import (TIMEOUT, Deadline, ToolTestCase, clock_only, expected_outcome, main,
+                         run_at_clock, run_env, run_shell, run_tool, seed_arguments,
+                         tool_command)
 import gem_model
 
 WORKED = (12, 34, 56, 78)
@@ -221,6 +222,34 @@ class DetachedTest(ToolTestCase):
                 result = subprocess.run(command, stdin=subprocess.DEVNULL,
                                         capture_output=True, timeout=TIMEOUT, env=run_env())
                 self.assertOutcome(result, expected_outcome(arguments, WORKED))
+
+
+@clock_only
+class ClockTest(ToolTestCase):
+    def test_clocks_far_from_today(self):
+        # The local time of day whatever the date: before 1970 the seconds since then are
+        # negative, and past 2038 they no longer fit 32 bits.
+        cases = [('1969-12-31 23:59:59.99001', (23, 59, 59, 99)),
+                 ('1970-01-01 00:00:00.00001', (0, 0, 0, 0)),
+                 ('2038-01-19 03:14:08.00001', (3, 14, 8, 0)),
+                 ('9999-12-31 23:59:59.99001', (23, 59, 59, 99))]
+        for clock, time_of_day in cases:
+            with self.subTest(clock=clock):
+                self.assertOutcome(run_at_clock(['25'], clock),
+                                   expected_outcome(['25'], time_of_day))
+
+    def test_a_clock_past_the_calendar_seeds_as_midnight(self):
+        # Some 3 * 10**11 years ahead (faketime's offset form): no year of the C library's
+        # calendar holds that instant, so there is no time of day to read.
+        self.assertOutcome(run_at_clock(['25'], '+9000000000000000000'),
+                           expected_outcome(['25'], (0, 0, 0, 0)))
+
+    def test_a_time_zone_the_library_cannot_read(self):
+        # The C library then keeps universal time, and so does faketime: the run goes on.
+        for zone in ('Not/A_Zone', ':/nonexistent/zone', ''):
+            with self.subTest(zone=zone):
+                self.assertOutcome(run_at_clock(['25'], WORKED, zone),
+                                   expected_outcome(['25'], WORKED))
 
 
 if __name__ == '__main__':

@@ -98,6 +98,29 @@ class ClockSeedTest(ToolTestCase):
                 self.assertOutcome(run_at_clock(['25'], time_of_day),
                                    gem_model.Outcome('gems', lines=lines_for(25, time_of_day)))
 
+    def test_the_hundredths_are_cut_not_rounded(self):
+        # The last of these would round to the next midnight.
+        cases = [('12:34:56.78999', WORKED), ('03:57:49.69999', TRICKY),
+                 ('00:00:01.67999', SPLIT_SUM[0]), ('23:59:59.99999', LAST)]
+        for clock, time_of_day in cases:
+            with self.subTest(clock=clock):
+                self.assertOutcome(run_at_clock(['25'], '2026-12-22 ' + clock),
+                                   gem_model.Outcome('gems', lines=lines_for(25, time_of_day)))
+
+    def test_the_local_time_of_day_in_other_zones(self):
+        # faketime holds the clock at a local time; a seed taken from the universal time
+        # would differ in every one of these zones. POSIX zone texts need no zone files.
+        cases = [
+            ('XST-5:30', '2026-12-22 12:34:56.78001', WORKED),
+            ('YST9:30', '2026-12-22 23:59:59.99001', LAST),       # a day behind UTC then
+            ('ZST-14', '2026-12-22 00:00:00.00001', MIDNIGHT),    # a day ahead of UTC
+            ('EST5EDT,M3.2.0,M11.1.0', '2026-07-01 03:57:49.69001', TRICKY),  # summer time
+        ]
+        for zone, clock, time_of_day in cases:
+            with self.subTest(zone=zone):
+                self.assertOutcome(run_at_clock(['25'], clock, zone),
+                                   gem_model.Outcome('gems', lines=lines_for(25, time_of_day)))
+
 
 class CountReadingTest(ToolTestCase):
     def test_gem_counts_worked_out_by_hand(self):
