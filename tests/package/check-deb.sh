@@ -7,11 +7,12 @@
 set -euo pipefail
 build=$1 version=$2 scratch=$3 runtime=${4:-shared}
 command -v dpkg-deb >/dev/null || { echo "dpkg-deb not installed: skipped"; exit 77; }
+. "$(dirname "$0")/deadline.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$scratch" && mkdir -p "$scratch"
 
 # Packed under a strict umask, which must not reach the modes in the package.
-(umask 077 && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch") >"$scratch/cpack.log" 2>&1 ||
+(umask 077 && within 90 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch") >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed"; }
 arch=$(dpkg --print-architecture)
 deb=$scratch/kestrivo_${version}_${arch}.deb
@@ -84,7 +85,7 @@ description=$(field Description)
 # Unpacked, the manual page is valid gzip of the page and the tool runs.
 gzip -dc "$scratch/root/usr/share/man/man1/kestrivo.1.gz" | grep -q '^\.TH KESTRIVO 1 ' ||
   fail "packaged manual page is not the gzip'ed page"
-first=$("$scratch/root/usr/bin/kestrivo" </dev/null | head -n 1 | tr -d '\r')
+first=$(within 30 "$scratch/root/usr/bin/kestrivo" </dev/null | head -n 1 | tr -d '\r')
 [ "$first" = "Usage:  KESTRIVO n" ] || fail "packaged kestrivo printed: $first"
 # The changelog's latest entry is this version; the copyright file is machine-readable.
 changelog=$(gzip -dc "$scratch/root/usr/share/doc/kestrivo/changelog.gz")

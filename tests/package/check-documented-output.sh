@@ -4,11 +4,12 @@
 # Usage: check-documented-output.sh <kestrivo.1> <README.md> <kestrivo binary>
 set -euo pipefail
 page=$1 readme=$2 tool=$3
+. "$(dirname "$0")/deadline.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 same() {  # <where> <documented> <printed>
   [ "$2" = "$3" ] || fail "$1 differs; documented:"$'\n'"$2"$'\n'"printed:"$'\n'"$3"
 }
-printed() { "$tool" "$@" </dev/null | tr -d '\r'; }
+printed() { within 30 "$tool" "$@" </dev/null | tr -d '\r'; }
 
 # The page as plain text lines: roff escapes for the minus and the apostrophe undone.
 pageText=$(sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" "$page")

@@ -5,11 +5,12 @@
 # Usage: check-install.sh <build dir> <scratch dir>
 set -euo pipefail
 build=$1 prefix=$2/prefix
+. "$(dirname "$0")/deadline.sh"
+fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$2" && mkdir -p "$2"
 
-cmake --install "$build" --prefix "$prefix" >"$2/install.log"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+within 90 cmake --install "$build" --prefix "$prefix" >"$2/install.log" ||
+  { cat "$2/install.log" >&2; fail "cmake --install failed"; }
 [ -x "$prefix/bin/kestrivo" ] || fail "bin/kestrivo missing or not executable"
 [ -f "$prefix/share/man/man1/kestrivo.1" ] || fail "share/man/man1/kestrivo.1 missing"
 head -n 5 "$prefix/share/man/man1/kestrivo.1" | grep -q '^\.TH KESTRIVO 1 ' ||
@@ -21,6 +22,6 @@ expected="./bin/kestrivo ./share/doc/kestrivo/changelog ./share/doc/kestrivo/cop
 [ "$files" = "$expected ./share/man/man1/kestrivo.1 " ] || fail "installed files: $files"
 
 # The installed binary is the tool: without a count it answers with its usage text.
-first=$("$prefix/bin/kestrivo" </dev/null | head -n 1 | tr -d '\r')
+first=$(within 30 "$prefix/bin/kestrivo" </dev/null | head -n 1 | tr -d '\r')
 [ "$first" = "Usage:  KESTRIVO n" ] || fail "installed kestrivo printed: $first"
 echo "install tree OK"
