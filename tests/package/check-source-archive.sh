@@ -2,16 +2,21 @@
 # The source archive of the commit that is checked out unpacks and builds with the
 # README's first command, with no network and no git: the optimised tool alone, which
 # needs no test library, with link-time optimisation on, and rolls its gems. Leaves the
-# unpacked tree and its package in <scratch>/archive for the reproducibility check.
+# unpacked tree and its package in <scratch>/archive, and the commit in <scratch>/commit,
+# for the reproducibility check.
 # Usage: check-source-archive.sh <source dir> <scratch dir>
 set -euo pipefail
 source=$(realpath "$1") scratch=$2
+. "$(dirname "$0")/deadline.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 command -v git >/dev/null && [ "$(git -C "$source" rev-parse --show-toplevel 2>/dev/null)" = "$source" ] ||
   { echo "not a git checkout: no commit to archive, skipped"; exit 77; }
 rm -rf "$scratch" && mkdir -p "$scratch/archive"
 
-archive=$("$source/tools/source-archive" HEAD "$scratch")
+# The commit is named once: the checkout may move on while the tests run.
+commit=$(git -C "$source" rev-parse HEAD)
+echo "$commit" >"$scratch/commit"
+archive=$(within 60 "$source/tools/source-archive" "$commit" "$scratch")
 tar -xzf "$archive" -C "$scratch/archive"
 tree=$(echo "$scratch"/archive/kestrivo-*)
 [ -f "$tree/CMakeLists.txt" ] || fail "$(basename "$archive") holds no kestrivo-<version>/CMakeLists.txt"
@@ -30,7 +35,7 @@ done'
 isolate=()
 unshare --user --map-root-user --net --mount true 2>/dev/null &&
   isolate=(unshare --user --map-root-user --net --mount)
-(cd "$tree" && "${isolate[@]}" bash -c "${isolate:+$hideGoogleTest
+(cd "$tree" && within 600 "${isolate[@]}" bash -c "${isolate:+$hideGoogleTest
 }$command") </dev/null >"$scratch/build.log" 2>&1 ||
   { tail -n 30 "$scratch/build.log" >&2; fail "'$command' failed in the unpacked archive"; }
 report=$(grep ' gp' "$scratch/build.log" | tr -d '\r')
@@ -45,6 +50,6 @@ build=$tree/build/release
 grep -q -- '-flto' "$build/compile_commands.json" || fail "no link-time optimisation in the release build"
 
 # The package of this build, stamped with the commit's time from the archive itself.
-(cd "$build" && umask 022 && env -u SOURCE_DATE_EPOCH cpack -G DEB) >"$scratch/cpack.log" 2>&1 ||
+(cd "$build" && umask 022 && within 90 env -u SOURCE_DATE_EPOCH cpack -G DEB) >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack failed in the unpacked archive"; }
 echo "source archive OK: $(basename "$archive") built${isolate:+ with no network and no GoogleTest} with: $command"
