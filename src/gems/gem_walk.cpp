@@ -7,9 +7,10 @@ namespace kestrivo {
 
 GemWalk::RuledGem GemWalk::ruledGem(std::uint32_t high) {
   RandomSource source(high >> 8);
-  Gem gem = selectGem(source);
-  varyGemValue(gem, source);
-  return {gem, source.state() << 8};
+  const GemSelection selected = selectGemWithCategory(source);
+  Gem gem = selected.gem;
+  const std::optional<AppliedVariation> variation = varyGemValue(gem, source);
+  return {{gem, selected.category, selected.gem.value, variation}, source.state() << 8};
 }
 
 }  // namespace kestrivo

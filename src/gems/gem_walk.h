@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "gems/gem.h"
@@ -45,6 +46,8 @@ inline constexpr std::size_t chainSlotCount = slotCount * lastBuckets;
 // Room for one selected gem per table entry, and for the classes of variation of each.
 inline constexpr std::size_t maxSelectedGems = 200;
 inline constexpr std::size_t classStride = 17;
+// The class of variation of a gem whose value stays.
+inline constexpr std::uint8_t unvariedClass = 0;
 inline constexpr std::uint8_t rare = 0xFF;
 // Selection's cells hold a selected gem, or from here on a group of third draws.
 inline constexpr std::uint8_t firstThirdDrawGroup = 0xF0;
@@ -110,6 +113,10 @@ struct GemWalkTables {
   std::array<GemName, gem_walk::maxSelectedGems> name{};
   // Per kind, selected gem * classStride + class: the gem's value after the variation.
   std::array<float, gem_walk::maxSelectedGems * gem_walk::classStride> value{};
+  // For reports that show how a gem came about, and never read by the walk itself: per
+  // selected gem the category whose table gave it, and per class what the variation did.
+  std::array<GemCategory, gem_walk::maxSelectedGems> category{};
+  std::array<std::optional<AppliedVariation>, gem_walk::classStride> variation{};
 };
 
 // Worked out while compiling by gem_walk_derivation.h, in the one file that also makes the
@@ -124,6 +131,24 @@ inline constexpr std::uint16_t rareGemKind = 0xFFFF;
 // The name and value of a kind of gem.
 inline Gem gemOfKind(std::size_t kind) {
   return {gemWalkTables.name[kind / gem_walk::classStride].view(), gemWalkTables.value[kind]};
+}
+
+// A gem with how it came about: the category and base value that selection gave, and
+// what the variation did to that value.
+struct RolledGem {
+  Gem gem;  // the name and the value after the variation
+  GemCategory category = GemCategory::Base10;
+  float baseValue = 0.0f;
+  std::optional<AppliedVariation> variation;
+};
+
+// A kind of gem with how it came about.
+inline RolledGem rolledGemOfKind(std::size_t kind) {
+  using gem_walk::classStride;
+  const std::size_t id = kind / classStride;
+  return {gemOfKind(kind), gemWalkTables.category[id],
+          gemWalkTables.value[id * classStride + gem_walk::unvariedClass],
+          gemWalkTables.variation[kind % classStride]};
 }
 
 struct WalkedGem {
@@ -151,18 +176,18 @@ class GemWalk {
                            bucketOfHigh(s2, selectionBuckets)]);
   }
 
-  // The next gem by the rules themselves, as a rare gem.
-  WalkedGem nextByTheRules() {
+  // The next gem by the rules themselves: the one that nextKind() leaves to them.
+  RolledGem nextByTheRules() {
     const RuledGem ruled = ruledGem(high_);
     high_ = ruled.high;
-    return {ruled.gem, rareGemKind};
+    return ruled.gem;
   }
 
   // The next gem, either way.
   [[gnu::always_inline]] WalkedGem next() {
     const std::uint16_t kind = nextKind();
     if (kind == rareGemKind) [[unlikely]]
-      return nextByTheRules();
+      return {nextByTheRules().gem, rareGemKind};
     return {gemOfKind(kind), kind};
   }
 
@@ -219,7 +244,7 @@ class GemWalk {
   }
 
   struct RuledGem {
-    Gem gem;
+    RolledGem gem;
     std::uint32_t high;  // the state after the gem
   };
   // Out of line, so that the quick path stays small enough to be inlined into loops; and

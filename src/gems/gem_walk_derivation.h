@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "gems/gem_tables.h"
 #include "gems/gem_walk.h"
@@ -28,6 +29,8 @@ using namespace gem_walk;
 //   no longer has the same face for every state of a bucket; cut that draw into buckets
 //   whose number every die rolled on it divides (thirdDrawBuckets, faceBuckets,
 //   lastBuckets, variationRollBuckets).
+// - "the face depends on the value", "the first class leaves the value": the variation's
+//   face or figure no longer follows from its draws alone, or an unvaried gem varies.
 // - "the draws taken depend on the value", "the draws of a face depend on the last draw",
 //   "a face takes two or three draws", "an unvaried gem takes one draw", "a chain that
 //   repeats once takes four draws", "the varying rolls are not one run from the lowest":
@@ -93,6 +96,7 @@ struct SelectionTables {
   std::array<std::uint8_t, thirdDrawGroups * thirdDrawBuckets> thirdDrawGem{};
   std::size_t thirdDrawGroupCount = 0;
   std::array<Gem, maxSelected> gem{};
+  std::array<GemCategory, maxSelected> category{};
   std::size_t gemCount = 0;
   std::array<std::uint8_t, maxSelected> valueOf{};  // index into value
   std::array<float, maxValues> value{};
@@ -103,26 +107,30 @@ constexpr bool sameValue(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-constexpr bool sameGem(const Gem& a, const Gem& b) {
-  return sameValue(a.value, b.value) && a.name == b.name;
+// One selected gem: the same name and value from the same category's table.
+constexpr bool sameGem(const GemSelection& a, const GemSelection& b) {
+  return sameValue(a.gem.value, b.gem.value) && a.gem.name == b.gem.name &&
+         a.category == b.category;
 }
 
-constexpr Gem selectFrom(ChosenDraws draws, bool& drawsMore) {
-  const Gem gem = selectGem(draws);
+constexpr GemSelection selectFrom(ChosenDraws draws, bool& drawsMore) {
+  const GemSelection selected = selectGemWithCategory(draws);
   drawsMore = draws.taken() != selectionDraws || draws.overran();
-  return gem;
+  return selected;
 }
 
-// The index of `gem` among the gems found so far, which it joins if it is new.
-constexpr std::uint8_t idOf(SelectionTables& tables, const Gem& gem) {
+// The index of `selected` among the gems found so far, which it joins if it is new.
+constexpr std::uint8_t idOf(SelectionTables& tables, const GemSelection& selected) {
+  const Gem& gem = selected.gem;
   std::size_t i = 0;
-  while (i < tables.gemCount && !sameGem(tables.gem[i], gem)) ++i;
+  while (i < tables.gemCount && !sameGem({tables.category[i], tables.gem[i]}, selected)) ++i;
   if (i == tables.gemCount) {
     std::size_t v = 0;
     while (v < tables.valueCount && !sameValue(tables.value[v], gem.value)) ++v;
     if (v == maxValues) cannotDerive("more distinct values than room for them");
     if (v == tables.valueCount) tables.value[tables.valueCount++] = gem.value;
     tables.valueOf[i] = static_cast<std::uint8_t>(v);
+    tables.category[i] = selected.category;
     tables.gem[tables.gemCount++] = gem;
   }
   return static_cast<std::uint8_t>(i);
@@ -137,9 +145,10 @@ constexpr std::uint8_t thirdDrawGroupOf(SelectionTables& tables, std::uint32_t c
                     lowestOf(b, thirdDrawBuckets)};
     ChosenDraws high{lowestOf(c, selectionBuckets), lowestOf(t, selectionBuckets),
                      highestOf(b, thirdDrawBuckets)};
-    const Gem gem = selectGem(low);
-    if (!sameGem(gem, selectGem(high))) cannotDerive("a third draw varies within a bucket");
-    ids[b] = low.taken() == selectionDraws + 1 && !low.overran() ? idOf(tables, gem) : rare;
+    const GemSelection selected = selectGemWithCategory(low);
+    if (!sameGem(selected, selectGemWithCategory(high)))
+      cannotDerive("a third draw varies within a bucket");
+    ids[b] = low.taken() == selectionDraws + 1 && !low.overran() ? idOf(tables, selected) : rare;
   }
   std::size_t g = 0;
   const auto sameIds = [&](std::size_t group) {
@@ -163,19 +172,19 @@ constexpr SelectionTables deriveSelection() {
   SelectionTables tables;
   // Neighbouring cells mostly hold the same gem: compare with the cells above and to the
   // left before searching.
-  std::array<Gem, selectionBuckets> above{};
+  std::array<GemSelection, selectionBuckets> above{};
   for (std::uint32_t c = 0; c < selectionBuckets; ++c) {
     std::uint8_t idLeft = rare;
     for (std::uint32_t t = 0; t < selectionBuckets; ++t) {
       // Rolls of 100 are these very buckets, so one state of each tells the whole bucket.
       bool drawsMore = false;
-      const Gem gem =
+      const GemSelection gem =
           selectFrom({lowestOf(c, selectionBuckets), lowestOf(t, selectionBuckets)}, drawsMore);
       std::uint8_t& id = tables.cell[c * selectionBuckets + t];
       const std::uint8_t idAbove = c > 0 ? tables.cell[(c - 1) * selectionBuckets + t] : rare;
       if (drawsMore)
         id = thirdDrawGroupOf(tables, c, t);
-      else if (isGemId(idLeft) && sameGem(tables.gem[idLeft], gem))
+      else if (isGemId(idLeft) && sameGem({tables.category[idLeft], tables.gem[idLeft]}, gem))
         id = idLeft;
       else if (isGemId(idAbove) && sameGem(above[t], gem))
         id = idAbove;
@@ -197,16 +206,18 @@ constexpr std::size_t variationDraws = 3;  // the most the walk follows at once
 constexpr std::size_t chainDraws = 4;      // ... and after a repeat
 constexpr std::size_t maxClasses = 32;
 
-// What one choice of the variation's draws does to every value that selection gives.
+// What one choice of the variation's draws does to every value that selection gives, and
+// how a report names it (the face and its figure, which the draws alone decide).
 struct VariationOutcome {
   std::array<float, maxValues> value{};
+  std::optional<AppliedVariation> applied;
   std::size_t draws = 0;
   bool drawsMore = false;  // some value takes more than variationDraws: a chain repeats
 
   friend constexpr bool operator==(const VariationOutcome& a, const VariationOutcome& b) {
     for (std::size_t i = 0; i < selection.valueCount; ++i)
       if (!sameValue(a.value[i], b.value[i])) return false;
-    return a.draws == b.draws && a.drawsMore == b.drawsMore;
+    return a.applied == b.applied && a.draws == b.draws && a.drawsMore == b.drawsMore;
   }
 };
 
@@ -218,11 +229,13 @@ constexpr VariationOutcome outcomeOf(std::uint32_t p, std::uint32_t f, std::uint
   for (std::size_t i = 0; i < selection.valueCount; ++i) {
     Gem gem{"", selection.value[i]};
     ChosenDraws draws = chained ? ChosenDraws{p, f, r, c} : ChosenDraws{p, f, r};
-    varyGemValue(gem, draws);
+    const std::optional<AppliedVariation> applied = varyGemValue(gem, draws);
     outcome.value[i] = gem.value;
     if (draws.overran()) outcome.drawsMore = true;
     if (!first && draws.taken() != outcome.draws)
       cannotDerive("the draws taken depend on the value");
+    if (!first && applied != outcome.applied) cannotDerive("the face depends on the value");
+    outcome.applied = applied;
     outcome.draws = draws.taken();
     first = false;
   }
@@ -296,6 +309,7 @@ constexpr VariationTables deriveVariation() {
   const VariationOutcome unvaried = outcomeOf(varyingStates, middle, middle);
   if (unvaried.draws != 1 || unvaried.drawsMore) cannotDerive("an unvaried gem takes one draw");
   tables.classOf[0] = classOf(tables, unvaried);
+  if (tables.classOf[0] != unvariedClass) cannotDerive("the first class leaves the value");
   for (std::size_t slot = 1; slot < slotCount; ++slot) {
     const auto f = static_cast<std::uint32_t>((slot - 1) / lastBuckets);
     const auto q = static_cast<std::uint32_t>((slot - 1) % lastBuckets);
@@ -342,8 +356,11 @@ constexpr GemWalkTables deriveTables() {
   tables.chainClassOf = variation.chainClassOf;
   tables.varyingStatesHigh = varyingStates << 8;
   tables.threeDrawFaces = variation.threeDrawFaces;
+  for (std::size_t c = 0; c < variation.classCount; ++c)
+    tables.variation[c] = variation.outcome[c].applied;
   for (std::size_t id = 0; id < selection.gemCount; ++id) {
     tables.name[id] = GemName(selection.gem[id].name);
+    tables.category[id] = selection.category[id];
     for (std::size_t c = 0; c < variation.classCount; ++c)
       tables.value[id * classStride + c] = variation.outcome[c].value[selection.valueOf[id]];
   }

@@ -1,5 +1,6 @@
 // The quick walk against the rules themselves: from every one of the generator's 2^24
-// states, the gem that selectGem and varyGemValue make, and the state they leave.
+// states, the gem that selectGem and varyGemValue make, how it came about (category, base
+// value, variation), and the state they leave.
 
 #include "gems/gem_walk.h"
 
@@ -27,11 +28,25 @@ TEST(GemWalk, MakesTheGemOfTheRulesFromEveryState) {
   std::array<std::optional<Gem>, gemKindCount> firstGemOfKind{};
   for (std::uint32_t state = 0; state < stateCount && mismatches < 5; ++state) {
     RandomSource source(state);
-    Gem expected = selectGem(source);
-    varyGemValue(expected, source);
+    const GemSelection selected = selectGemWithCategory(source);
+    Gem expected = selected.gem;
+    const std::optional<AppliedVariation> variation = varyGemValue(expected, source);
 
     GemWalk walk(state);
     const WalkedGem walked = walk.next();
+    // How the gem came about, as a report that shows it reads it from the walk.
+    GemWalk described(state);
+    const std::uint16_t kind = described.nextKind();
+    const RolledGem rolled = kind == rareGemKind ? described.nextByTheRules() : rolledGemOfKind(kind);
+    if (rolled.category != selected.category ||
+        bitsOf(rolled.baseValue) != bitsOf(selected.gem.value) || rolled.variation != variation ||
+        rolled.gem.name != expected.name || bitsOf(rolled.gem.value) != bitsOf(expected.value)) {
+      ++mismatches;
+      ADD_FAILURE() << "state " << state << ": the walk tells " << nameOf(rolled.category)
+                    << ", base " << rolled.baseValue << " of " << rolled.gem.name
+                    << "; the rules give " << nameOf(selected.category) << ", base "
+                    << selected.gem.value << " of " << expected.name;
+    }
     if (walked.gem.name != expected.name || bitsOf(walked.gem.value) != bitsOf(expected.value) ||
         walk.state() != source.state()) {
       ++mismatches;
