@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -195,31 +197,39 @@ class DiscardingSink final : public ByteSink {
   std::size_t written = 0;
 };
 
+// A terminal that takes control sequences, on standard output or not.
 class QuietTerminal final : public Terminal {
  public:
+  explicit QuietTerminal(bool onOutput) : onOutput_(onOutput) {}
   bool standardInputIsTerminal() override { return false; }
-  bool standardOutputIsTerminal() override { return false; }
+  bool standardOutputIsTerminal() override { return onOutput_; }
   bool takesControlSequences() override { return true; }
   ScreenSize screenSize() override { return {}; }
   void clearControllingTerminal() override {}
   void guardScreen() override {}
   ScreenNews takeScreenNews() override { return {}; }
   void waitForKey() override {}
+
+ private:
+  bool onOutput_;
 };
 
+class StoppedClock final : public Clock {
+ public:
+  TimeOfDay timeOfDay() override { return {12, 34, 56, 78}; }
+};
+
+// A whole run as the tool makes it, with no writer thread and no system call.
 void wholeLoop(benchmark::State& state, ConsoleMode mode) {
-  const auto count = static_cast<float>(state.range(0));
+  const std::string count = std::to_string(state.range(0));
   DiscardingSink sink;
-  QuietTerminal terminal;
+  DiscardingSink errors;
+  StoppedClock clock;
+  QuietTerminal terminal(mode == ConsoleMode::Screen);
   OutputBuffer output(sink);
   AnsiScreen screen(output);
-  for (auto _ : state) {
-    RandomSource random = seededSource();
-    Console console(mode, ScreenSize{}, output, screen, terminal);
-    console.clearScreen();
-    runGems(count, random, console);
-    console.finish();
-  }
+  Platform platform{clock, terminal, output, screen, errors};
+  for (auto _ : state) runTool(count, clock.timeOfDay(), platform);
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetBytesProcessed(static_cast<std::int64_t>(sink.written));
 }

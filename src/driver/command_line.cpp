@@ -4,7 +4,6 @@
 #include <string_view>
 #include <variant>
 
-#include "driver/json_run.h"
 #include "driver/options.h"
 #include "driver/run_texts.h"
 
@@ -48,8 +47,8 @@ int runCommandLine(std::span<const char* const> arguments, Platform& platform) {
   if (options.version) return writePlain("kestrivo " KESTRIVO_VERSION "\n", platform);
   // The run's seed is settled here, once: the time --seed gives, or the clock's, read now.
   const TimeOfDay seed = options.seed ? *options.seed : platform.clock.timeOfDay();
-  if (options.json) return runJson(line.countText, seed, platform);
-  return runTool(line.countText, seed, platform);
+  return runTool(line.countText, seed, platform,
+                 options.json ? ReportFormat::Json : ReportFormat::Text);
 }
 
 }  // namespace kestrivo

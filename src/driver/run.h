@@ -15,16 +15,18 @@ namespace kestrivo {
 // The process's arguments after its name, joined with one blank between each two.
 std::string joinArguments(std::span<const char* const> arguments);
 
-// Seeds from the time of day `seed`, clears the screen, reads the count and ends with the
-// report, the usage text or the error report. Returns the exit status: 0, or 1 after a
-// failed write.
-int runTool(std::string_view argumentText, TimeOfDay seed, Platform& platform);
+// What the run writes: the text report on the console, or one JSON document.
+enum class ReportFormat { Text, Json };
+
+// Seeds from the time of day `seed`, reads the count and writes its report: the text
+// report clears the screen first and ends with the report, the usage text or the error
+// report; the JSON document tells the same in its own form, with no clear and no key
+// prompt. Returns the exit status: 0, or 1 after a failed write.
+int runTool(std::string_view countText, TimeOfDay seed, Platform& platform,
+            ReportFormat format = ReportFormat::Text);
 
 // After a failed write to standard output: quietly 0 when the reader has gone away,
 // otherwise 1, with the reason on standard error if it can still be told.
 int reportWriteError(const WriteError& failure, ByteSink& errors);
-
-// The loop over the gems and the closing total line; count is at least 1 and below 2^24.
-void runGems(float count, RandomSource& random, Console& console);
 
 }  // namespace kestrivo

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <utility>
+#include <optional>
+#include <bit>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_platform.h"
 #include "gems/gem_tables.h"
+#include "gems/gem_walk.h"
 #include "gems/value_variation.h"
 #include "reference/reference_picture.h"
 
@@ -288,6 +293,102 @@ TEST(RunToolTest, AReportMayEndAnywhereAmongTheLinesWrittenTogether) {
                  << c.time.hundredths << " count " << c.count);
     expectReferenceReport(c.time, c.count);
   }
+}
+
+// The value of `key` in one gem entry of the JSON document, as it stands: a number, a
+// string with its quotes, null or an object.
+std::string jsonField(const std::string& entry, const std::string& key) {
+  const std::string opening = "\"" + key + "\": ";
+  const std::size_t at = entry.find(opening);
+  if (at == std::string::npos) return "<missing " + key + ">";
+  const std::size_t from = at + opening.size();
+  if (entry[from] == '{') return entry.substr(from, entry.find('}', from) + 1 - from);
+  return entry.substr(from, entry.find_first_of(",}", from + (entry[from] == '"')) - from);
+}
+
+std::string expectedJsonVariation(const std::optional<AppliedVariation>& variation) {
+  if (!variation) return "null";
+  std::string text = "{\"face\": \"" + std::string(nameOf(variation->face)) + "\"";
+  switch (variation->face) {
+    case VariationFace::StepUp:
+    case VariationFace::StepDown: text += ", \"steps\": " + std::to_string(variation->figure); break;
+    case VariationFace::RaiseTenths:
+    case VariationFace::LowerTenths: text += ", \"tenths\": " + std::to_string(variation->figure); break;
+    case VariationFace::Double:
+    case VariationFace::Halve: break;
+  }
+  return text + "}";
+}
+
+std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
+
+// The text report and the JSON document of one seed and count hold the same gems: each
+// JSON entry is the gem that the rules roll (its category, base value and variation too),
+// and its value is what the text line of the same gem prints. Returns how many of the
+// gems took a third selection draw, and how many the quick walk leaves to the rules.
+std::pair<int, int> expectJsonAsText(TimeOfDay time, int count) {
+  RunRig text(nullptr, time);
+  RunRig json(nullptr, time);
+  text.run(std::to_string(count));
+  Platform platform{json.clock, json.terminal, json.output, json.screen, json.errors};
+  runTool(std::to_string(count), time, platform, ReportFormat::Json);
+  const std::vector<std::string> lines = text.lines();
+  EXPECT_EQ(lines.size(), static_cast<std::size_t>(count) + 1);
+  std::vector<std::string> entries;
+  for (std::size_t at = json.sink.bytes.find("\n{"); at != std::string::npos;
+       at = json.sink.bytes.find("\n{", at + 1))
+    entries.push_back(json.sink.bytes.substr(at + 1, json.sink.bytes.find('\n', at + 1) - at - 1));
+  EXPECT_EQ(entries.size(), static_cast<std::size_t>(count));
+
+  RandomSource random;
+  random.seed(secondsSinceMidnight(time.hours, time.minutes, time.seconds, time.hundredths));
+  int thirdDraws = 0;
+  int ruled = 0;
+  for (std::size_t i = 0; i < entries.size() && i < lines.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "gem " << i + 1 << ": " << entries[i]);
+    GemWalk walk(random.state());
+    ruled += walk.nextKind() == rareGemKind;
+    const std::uint32_t before = random.state();
+    const GemSelection selected = selectGemWithCategory(random);
+    RandomSource twoDraws(before);
+    twoDraws.draw();
+    twoDraws.draw();
+    RandomSource selection(before);
+    selectGem(selection);
+    thirdDraws += selection.state() != twoDraws.state();
+    Gem gem = selected.gem;
+    const std::optional<AppliedVariation> variation = varyGemValue(gem, random);
+    const std::string& entry = entries[i];
+    EXPECT_EQ(jsonField(entry, "name"), "\"" + std::string(gem.name) + "\"");
+    EXPECT_EQ(jsonField(entry, "category"), "\"" + std::string(nameOf(selected.category)) + "\"");
+    EXPECT_EQ(bitsOf(std::stof(jsonField(entry, "base_value"))), bitsOf(selected.gem.value));
+    EXPECT_EQ(jsonField(entry, "variation"), expectedJsonVariation(variation));
+    const float value = std::stof(jsonField(entry, "value"));
+    EXPECT_EQ(bitsOf(value), bitsOf(gem.value));
+    EXPECT_EQ(lines[i], reference::referenceNumericField(value, reportField) + " gp " +
+                            std::string(gem.name));
+    if (testing::Test::HasFailure()) break;  // one gem out of step puts all after it out
+  }
+  return {thirdDraws, ruled};
+}
+
+TEST(RunToolTest, EachJsonGemIsTheGemOfItsTextLine) {
+  const TimeOfDay times[] = {{12, 34, 56, 78}, {3, 57, 49, 69}, {0, 0, 28, 13}, {23, 59, 59, 99}};
+  int thirdDraws = 0;
+  int ruled = 0;
+  for (const TimeOfDay& time : times) {
+    for (const int count : {1, 25, 1000, 20000}) {
+      SCOPED_TRACE(testing::Message() << time.hours << ':' << time.minutes << ':' << time.seconds
+                                      << '.' << time.hundredths << " count " << count);
+      const auto [third, rules] = expectJsonAsText(time, count);
+      thirdDraws += third;
+      ruled += rules;
+    }
+  }
+  // The unusual gems are among them: a third selection draw (about one gem in 140) and
+  // the step chains that repeat twice, which the quick walk leaves to the rules.
+  EXPECT_GT(thirdDraws, 100);
+  EXPECT_GT(ruled, 50);
 }
 
 TEST(RunToolTest, TheSameTimeOfDayGivesTheSameReport) {

@@ -1,0 +1,66 @@
+#include "driver/report_writers.h"
+
+#include <optional>
+#include <string_view>
+
+#include "gems/gem_tables.h"
+#include "gems/value_variation.h"
+
+namespace kestrivo {
+namespace {
+
+// From this many gems on, the fields of the few gems that the quick walk leaves to the
+// rules come from a memo.
+constexpr float memoizedReport = 1000.0f;
+
+std::optional<JsonVariation> describe(const std::optional<AppliedVariation>& variation) {
+  if (!variation) return std::nullopt;
+  JsonVariation described{nameOf(variation->face), {}, variation->figure};
+  switch (variation->face) {
+    case VariationFace::StepUp:
+    case VariationFace::StepDown: described.figureName = "steps"; break;
+    case VariationFace::RaiseTenths:
+    case VariationFace::LowerTenths: described.figureName = "tenths"; break;
+    case VariationFace::Double:
+    case VariationFace::Halve: break;
+  }
+  return described;
+}
+
+}  // namespace
+
+void TextWriterBase::usage() {
+  for (std::string_view line : usageText) console_.writeLine(line);
+}
+
+void TextWriterBase::countError(CountError error) {
+  console_.writeRaw("\r\n" + errorReportLine(error) + "\r\n");
+  if (terminal_.standardInputIsTerminal() && terminal_.standardOutputIsTerminal()) {
+    console_.writeRaw("\r\nHit any key to return to system");
+    console_.flush();
+    terminal_.waitForKey();
+    console_.writeRaw("\r\n");
+  }
+}
+
+void TextWriterBase::beginGems(float count) {
+  if (count >= memoizedReport) fields_ = std::make_unique<ReportFieldMemo>();
+}
+
+void JsonWriter::usage() { report_.error(seed_, "Usage", usageText.front()); }
+
+void JsonWriter::countError(CountError error) {
+  report_.error(seed_, error == CountError::Overflow ? "Overflow" : "TypeMismatch",
+                errorReportLine(error));
+}
+
+void JsonWriter::beginGems(float count) {
+  report_.begin(seed_, static_cast<std::uint32_t>(count));
+}
+
+void JsonWriter::put(const RolledGem& rolled) {
+  report_.gem(JsonGem{rolled.gem.name, nameOf(rolled.category), rolled.baseValue,
+                      rolled.gem.value, describe(rolled.variation)});
+}
+
+}  // namespace kestrivo

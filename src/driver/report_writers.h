@@ -1,0 +1,134 @@
+#pragma once
+// The writers of a run's report. A run reads its count, rolls its gems with the quick walk
+// and hands what it rolled to the one writer that the options chose; the run's loop is the
+// same for all of them (run.cpp). A writer is a template parameter of that loop, so that
+// the text report's inner loop is the writer's own code, inlined, with nothing called.
+//
+// What a writer offers the loop:
+// - open(), then exactly one of usage(), countError(error) or beginGems(count), and
+//   close() at the end; between beginGems() and close(), total(total) once after the gems;
+// - the gems in batches: beginBatch(), then put(batch, kind) for a gem of one of the quick
+//   walk's kinds or put(batch, rolledGem) for a gem the rules rolled, at most
+//   gemsPerBatch of them, then endBatch(batch);
+// - threadsLongReports: whether a long report may hand its output to a writer thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "driver/gem_kind_lines.h"
+#include "driver/run_texts.h"
+#include "gems/gem_walk.h"
+#include "platform/output_buffer.h"
+#include "platform/platform.h"
+#include "report/console.h"
+#include "report/json_report.h"
+#include "report/report_lines.h"
+
+namespace kestrivo {
+
+// What the text report has whatever its mode: the usage text, the error report with its
+// key prompt, the total line, and the fields of the rules' gems.
+class TextWriterBase {
+ public:
+  TextWriterBase(Console& console, Terminal& terminal) : console_(console), terminal_(terminal) {}
+
+  void open() { console_.clearScreen(); }
+  void usage();
+  void countError(CountError error);
+  void beginGems(float count);
+  void total(float total) { console_.writeLine(formatTotalLine(total)); }
+  void close() { console_.finish(); }
+
+ protected:
+  // The line of a gem that the rules rolled, its field from the memo where there is one.
+  std::size_t writeRuledGemLine(char* line, const Gem& gem) const {
+    const ReportFieldText field = fields_ ? fields_->fieldOf(gem.value) : ReportFieldText::of(gem.value);
+    return writeGemLine(line, field, gem.name);
+  }
+
+  Console& console_;
+
+ private:
+  Terminal& terminal_;
+  // Only a long report keeps a memo of the fields of the rules' gems; it lives on the
+  // heap, so that a short report touches no page of it, not even to clear it.
+  std::unique_ptr<ReportFieldMemo> fields_;
+};
+
+// The text report in Stream mode: lines made straight in the output buffer, a batch of
+// them at a time.
+class StreamTextWriter final : public TextWriterBase {
+ public:
+  using TextWriterBase::TextWriterBase;
+
+  static constexpr bool threadsLongReports = true;
+  static constexpr std::size_t gemsPerBatch = OutputBuffer::maxClaim / (GemKindLine::room + 2);
+
+  struct Batch {
+    char* room;
+    char* line;  // where the next line goes
+  };
+  Batch beginBatch() {
+    char* const room = console_.claimStreamLines(gemsPerBatch, GemKindLine::room);
+    return {room, room};
+  }
+  [[gnu::always_inline]] void put(Batch& batch, std::uint16_t kind) {
+    batch.line = Console::endStreamLine(batch.line, writeGemKindLine(batch.line, kind));
+  }
+  void put(Batch& batch, const RolledGem& rolled) {
+    batch.line = Console::endStreamLine(batch.line, writeRuledGemLine(batch.line, rolled.gem));
+  }
+  void endBatch(const Batch& batch) { console_.commitStreamLines(batch.room, batch.line); }
+};
+
+// The text report in Screen mode: one line at a time, for the console to place.
+class ScreenTextWriter final : public TextWriterBase {
+ public:
+  using TextWriterBase::TextWriterBase;
+
+  static constexpr bool threadsLongReports = false;
+  static constexpr std::size_t gemsPerBatch = 1;
+
+  struct Batch {};
+  Batch beginBatch() { return {}; }
+  void put(Batch&, std::uint16_t kind) {
+    console_.commitLine(writeGemKindLine(console_.claimLine(GemKindLine::room), kind));
+  }
+  void put(Batch&, const RolledGem& rolled) {
+    console_.commitLine(writeRuledGemLine(console_.claimLine(GemKindLine::room), rolled.gem));
+  }
+  void endBatch(const Batch&) {}
+};
+
+// The JSON document: no clear, no key prompt; the reason in the document when the count
+// rolls nothing.
+class JsonWriter final {
+ public:
+  JsonWriter(OutputBuffer& output, const JsonSeed& seed) : output_(output), report_(output), seed_(seed) {}
+
+  static constexpr bool threadsLongReports = false;
+  static constexpr std::size_t gemsPerBatch = 64;
+
+  void open() {}
+  void usage();
+  void countError(CountError error);
+  void beginGems(float count);
+  void total(float total) { report_.end(total); }
+  void close() { output_.flush(); }
+
+  struct Batch {};
+  Batch beginBatch() { return {}; }
+  void put(Batch&, std::uint16_t kind) { put(rolledGemOfKind(kind)); }
+  void put(Batch&, const RolledGem& rolled) { put(rolled); }
+  void endBatch(const Batch&) {}
+
+ private:
+  void put(const RolledGem& rolled);
+
+  OutputBuffer& output_;
+  JsonReport report_;
+  JsonSeed seed_;
+};
+
+}  // namespace kestrivo
