@@ -4,6 +4,9 @@
 Usage: terminal_test.py <kestrivo binary> <test name>
        terminal_test.py --list     (the test names, one a line; ctest registers these)
 
+A case exits 0 when it passes, 1 when it fails and 77 when it does not apply to the build
+(a case about the clock itself, on a sanitized build: KESTRIVO_SANITIZED=1).
+
 Most tests run the tool under a small sh wrapper that first fills the screen, then runs
 the tool, then records its exit status and the terminal's modes, reads one typed line
 (so the screen stays as the tool left it until we type) and finally starts an
@@ -26,15 +29,22 @@ import termios
 import time
 
 ROWS, COLUMNS = 25, 80
-FROZEN = "2026-12-22 12:34:56.78001"
-# Holds the clock at FROZEN for the command that follows it.
+# A run given this time of day rolls the same gems every time: the cases that compare a
+# screen with a redirected report give both runs the same --seed.
+SEED = "12:34:56.78"
+# Holds the clock at a given time for the command that follows it. Only the cases about
+# the clock itself use it; a sanitized build cannot run under libfaketime (the two
+# deadlock at start), so there those cases are skipped.
 FROZEN_CLOCK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools",
                             "frozen-clock")
+SANITIZED = os.environ.get("KESTRIVO_SANITIZED") == "1"
+SKIPPED = 77  # the exit status of a case that does not apply to this build
 WAIT = 15.0  # seconds; only an upper bound, every wait polls
 PROMPT = "Hit any key to return to system"
 REPORT_LOCATION = r"[0-9A-F]{4}:[0-9A-F]{4}"
-# faketime preloads its library ahead of a sanitizer runtime; a sanitized build must let it.
-SANITIZED_UNDER_FAKETIME = "verify_asan_link_order=0"
+# The tool's environment is built from nothing (env -i), but a sanitized build still
+# takes its runtime's options from the test's environment.
+PASSED_ON = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "KESTRIVO_SANITIZED")
 
 SET_NONBLOCKING = ("import fcntl, os; fcntl.fcntl(0, fcntl.F_SETFL, "
                    "fcntl.fcntl(0, fcntl.F_GETFL) | os.O_NONBLOCK)")
@@ -66,6 +76,24 @@ exec env -i TERM=xterm PS1='$ ' /bin/bash --norc --noprofile
 
 class Failure(Exception):
     pass
+
+
+class Skipped(Exception):
+    """The case cannot run on this build; the reason is the message."""
+
+
+def seeded(*arguments):
+    """The tool's arguments for a run whose gems are known beforehand."""
+    return ["--seed", SEED] + list(arguments)
+
+
+def passed_on():
+    return {name: os.environ[name] for name in PASSED_ON if name in os.environ}
+
+
+def passed_on_words():
+    """`passed_on()` as NAME=value words for env(1) on a shell command line."""
+    return " ".join("%s=%s" % (name, shlex.quote(value)) for name, value in passed_on().items())
 
 
 def check(condition, message):
@@ -243,7 +271,7 @@ def pending_input(tty):
 class Run:
     """The tool under the wrapper in a fresh pane; `arguments` go to the tool."""
 
-    def __init__(self, binary, name, arguments, frozen=False, redirect=False, size=(ROWS, COLUMNS),
+    def __init__(self, binary, name, arguments, redirect=False, size=(ROWS, COLUMNS),
                  term="xterm", stdin="", prefix=(), nonblocking=False, fifo=False):
         """`stdin` is a file for the tool's standard input, or "closed"; `prefix` goes
         before the tool's command (setsid, say); `nonblocking` sets O_NONBLOCK on the
@@ -257,15 +285,12 @@ class Run:
         with open(script, "w") as f:
             f.write(WRAPPER)
         command = list(prefix) + [binary] + arguments
-        if frozen:
-            command = ["/usr/bin/env", "TZ=UTC", "ASAN_OPTIONS=" + SANITIZED_UNDER_FAKETIME,
-                       FROZEN_CLOCK, FROZEN] + command
         self.out = os.path.join(self.dir, "out") if redirect else ""
-        environment = "env -i TERM=%s PATH=/usr/bin:/bin DIR=%s OUT=%s IN=%s NONBLOCK=%s " \
+        environment = "env -i TERM=%s PATH=/usr/bin:/bin %s DIR=%s OUT=%s IN=%s NONBLOCK=%s " \
             "SET_NONBLOCKING=%s CLEAR_NONBLOCKING=%s" % (
-                shlex.quote(term), shlex.quote(self.dir), shlex.quote(self.out),
-                shlex.quote(stdin), "1" if nonblocking else "", shlex.quote(SET_NONBLOCKING),
-                shlex.quote(CLEAR_NONBLOCKING))
+                shlex.quote(term), passed_on_words(), shlex.quote(self.dir),
+                shlex.quote(self.out), shlex.quote(stdin), "1" if nonblocking else "",
+                shlex.quote(SET_NONBLOCKING), shlex.quote(CLEAR_NONBLOCKING))
         self.pane = Pane(name, "%s /bin/sh %s %s" % (environment, shlex.quote(script),
                                                     " ".join(shlex.quote(c) for c in command)),
                          size=size)
@@ -319,12 +344,26 @@ class Run:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-def redirected_output(binary, arguments, frozen=FROZEN, zone="UTC"):
+def redirected_output(binary, arguments, environment=None):
     """A run with standard output redirected and no controlling terminal."""
-    return subprocess.run([FROZEN_CLOCK, frozen, binary] + arguments,
-                          stdout=subprocess.PIPE, check=True, start_new_session=True,
-                          env={"TZ": zone, "PATH": "/usr/bin:/bin", "TERM": "xterm",
-                               "ASAN_OPTIONS": SANITIZED_UNDER_FAKETIME}).stdout
+    return subprocess.run([binary] + arguments, stdout=subprocess.PIPE, check=True,
+                          start_new_session=True,
+                          env=dict(passed_on(), PATH="/usr/bin:/bin", TERM="xterm",
+                                   **(environment or {}))).stdout
+
+
+def frozen_clock_output(binary, arguments, moment, zone):
+    """The redirected output of a run while the clock stands at `moment` in `zone`; only
+    for a build without a sanitizer."""
+    if SANITIZED:
+        raise Skipped("a sanitized build does not run under libfaketime, which freezes the clock")
+    return redirected_output(FROZEN_CLOCK, [moment, binary] + arguments, {"TZ": zone})
+
+
+def shell_pane(name):
+    """A pane with an interactive bash, its prompt "$ "."""
+    return Pane(name, "env -i TERM=xterm PATH=/usr/bin:/bin %s PS1='$ ' "
+                "/bin/bash --norc --noprofile" % passed_on_words())
 
 
 def redirected_lines(binary, arguments):
@@ -349,9 +388,9 @@ def expect_screen(pane, rows, cursor):
 # --- the tests -------------------------------------------------------------------------
 
 def test_report_of_three_gems(binary):
-    lines = redirected_lines(binary, ["3"])
+    lines = redirected_lines(binary, seeded("3"))
     check(len(lines) == 4, "a 3-gem report has four lines")
-    run = Run(binary, "three", ["3"], frozen=True)
+    run = Run(binary, "three", seeded("3"))
     try:
         check(run.wait_for_end() == 0, "exit status")
         expect_screen(run.pane, lines, (0, 4))
@@ -361,9 +400,9 @@ def test_report_of_three_gems(binary):
 
 
 def test_report_of_thirty_gems_scrolls_the_print_area(binary):
-    lines = redirected_lines(binary, ["30"])
+    lines = redirected_lines(binary, seeded("30"))
     check(len(lines) == 31, "a 30-gem report has 31 lines")
-    run = Run(binary, "thirty", ["30"], frozen=True)
+    run = Run(binary, "thirty", seeded("30"))
     try:
         check(run.wait_for_end() == 0, "exit status")
         # Rows 1 to 23 hold the last 23 lines; row 24 is blank with the cursor; row 25 blank.
@@ -374,9 +413,9 @@ def test_report_of_thirty_gems_scrolls_the_print_area(binary):
 
 
 def test_report_of_twenty_two_gems_fills_the_print_area_without_scrolling(binary):
-    lines = redirected_lines(binary, ["22"])
+    lines = redirected_lines(binary, seeded("22"))
     check(len(lines) == 23, "a 22-gem report has 23 lines")
-    run = Run(binary, "twenty-two", ["22"], frozen=True)
+    run = Run(binary, "twenty-two", seeded("22"))
     try:
         check(run.wait_for_end() == 0, "exit status")
         expect_screen(run.pane, lines, (0, 23))
@@ -386,8 +425,8 @@ def test_report_of_twenty_two_gems_fills_the_print_area_without_scrolling(binary
 
 def test_report_without_a_controlling_terminal(binary):
     """Standard output is still the terminal, so the screen is drawn all the same."""
-    lines = redirected_lines(binary, ["3"])
-    run = Run(binary, "setsid-report", ["3"], frozen=True, prefix=("setsid", "-w"))
+    lines = redirected_lines(binary, seeded("3"))
+    run = Run(binary, "setsid-report", seeded("3"), prefix=("setsid", "-w"))
     try:
         check(run.wait_for_end() == 0, "exit status")
         expect_screen(run.pane, lines, (0, 4))
@@ -423,10 +462,10 @@ def screen_model(lines, rows, columns):
 
 
 def test_narrow_terminal_wraps_and_scrolls_at_its_own_size(binary):
-    lines = redirected_lines(binary, ["12"])
+    lines = redirected_lines(binary, seeded("12"))
     check(any(len(line) > 24 for line in lines), "no line long enough to wrap")
     rows, cursor = screen_model(lines, 10, 24)
-    run = Run(binary, "narrow", ["12"], frozen=True, size=(10, 24))
+    run = Run(binary, "narrow", seeded("12"), size=(10, 24))
     try:
         check(run.wait_for_end() == 0, "exit status")
         expect_screen(run.pane, rows, cursor)
@@ -435,8 +474,8 @@ def test_narrow_terminal_wraps_and_scrolls_at_its_own_size(binary):
 
 
 def test_dumb_terminal_gets_plain_lines_without_a_clear(binary):
-    lines = redirected_lines(binary, ["3"])
-    run = Run(binary, "dumb", ["3"], frozen=True, term="dumb")
+    lines = redirected_lines(binary, seeded("3"))
+    run = Run(binary, "dumb", seeded("3"), term="dumb")
     try:
         check(run.wait_for_end() == 0, "exit status")
         expect_screen(run.pane, ["1", "2", "3", "4", "5"] + lines, (0, 9))
@@ -458,7 +497,7 @@ def test_usage_text(binary):
 
 def test_json_writes_plain_lines_without_a_clear(binary):
     """No clear and no screen mode: the document follows what the screen held, in LF lines."""
-    arguments = ["--seed", "12:34:56.78", "--json", "3"]
+    arguments = seeded("--json", "3")
     document = redirected_output(binary, arguments).decode("ascii")
     check(document.endswith("}\n") and "\r" not in document, "JSON lines end in LF alone")
     lines = document[:-1].split("\n")
@@ -595,8 +634,8 @@ def test_a_key_of_several_bytes_is_one_key(binary):
 
 
 def test_redirected_run_leaves_the_screen_cleared(binary):
-    lines = redirected_lines(binary, ["3"])
-    run = Run(binary, "redirected", ["3"], frozen=True, redirect=True)
+    lines = redirected_lines(binary, seeded("3"))
+    run = Run(binary, "redirected", seeded("3"), redirect=True)
     try:
         check(run.wait_for_end() == 0, "exit status")
         expect_screen(run.pane, [], (0, 0))
@@ -633,7 +672,7 @@ def test_interrupt_while_two_threads_write_a_redirected_report(binary):
     """Ctrl-C while a long report goes to a pipe that has stopped taking bytes: where the
     process may use two processors, one thread waits in a write and the run's thread
     waits for a free block. The process ends by the signal, the terminal as it was."""
-    run = Run(binary, "int-threads", ["16777215"], frozen=True, redirect=True, fifo=True)
+    run = Run(binary, "int-threads", seeded("16777215"), redirect=True, fifo=True)
     reader = None
     try:
         # Opened first: the shell's open for writing waits for a reader.
@@ -716,7 +755,7 @@ def test_hangup_at_the_key_prompt(binary):
 def test_stop_and_resume_at_the_key_prompt(binary):
     """Ctrl-Z at the prompt, work in the shell, fg: the prompt still takes one silent key."""
     directory = tempfile.mkdtemp(prefix="kestrivo-terminal-")
-    pane = Pane("tstp", "env -i TERM=xterm PS1='$ ' /bin/bash --norc --noprofile")
+    pane = shell_pane("tstp")
     try:
         wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
         pane.keys("%s 1E39\r" % binary)
@@ -761,7 +800,7 @@ def test_stop_and_resume_at_the_key_prompt(binary):
 def test_clock_cuts_hundredths_and_reads_local_time(binary):
     """Just after midnight every hundredth gives its own seed, so the reports tell them apart."""
     def report(time_of_day, zone="UTC"):
-        return redirected_output(binary, ["20"], "2026-12-22 " + time_of_day, zone)
+        return frozen_clock_output(binary, ["20"], "2026-12-22 " + time_of_day, zone)
     early = report("00:00:01.23001")
     check(report("00:00:01.23999") == early, "a time just short of the next hundredth was rounded up")
     check(report("00:00:01.24001") != early, "the next hundredth gives the same report")
@@ -773,7 +812,7 @@ def test_clock_cuts_hundredths_and_reads_local_time(binary):
 def test_stop_and_resume_while_writing(binary):
     """Ctrl-Z in the middle of a report, work in the shell, fg: the report goes on in the
     print area only, and an interrupt then leaves the whole screen scrolling."""
-    pane = Pane("tstp-write", "env -i TERM=xterm PS1='$ ' /bin/bash --norc --noprofile")
+    pane = shell_pane("tstp-write")
     expected = [str(n) for n in range(17, 41)] + ["$"]
     try:
         wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
@@ -834,8 +873,8 @@ def test_cpu_time_limit_while_writing_restores_the_terminal(binary):
 def report_with_a_window_change(binary, name, rows):
     """A long report in an 80 by 25 window that takes `rows` rows meanwhile: at the end
     the print area of the new size holds the last lines, the cursor below the total."""
-    lines = redirected_lines(binary, ["3000000"])
-    run = Run(binary, name, ["3000000"], frozen=True)
+    lines = redirected_lines(binary, seeded("3000000"))
+    run = Run(binary, name, seeded("3000000"))
     try:
         pid = run.tool_pid()
         wait_until("report lines", lambda: " gp " in run.pane.rows()[10], run.pane)
@@ -881,11 +920,9 @@ def test_window_change_at_the_key_prompt_is_followed(binary):
 
 def test_window_change_while_stopped_is_followed(binary):
     """Ctrl-Z, the window grows to 40 rows, fg: the report goes on in the new print area."""
-    lines = redirected_lines(binary, ["3000000"])
-    command = "env TZ=UTC ASAN_OPTIONS=%s %s %s %s 3000000" % (
-        SANITIZED_UNDER_FAKETIME, FROZEN_CLOCK, shlex.quote(FROZEN), binary)
-    pane = Pane("resize-tstp", "env -i TERM=xterm PATH=/usr/bin:/bin PS1='$ ' "
-                "/bin/bash --norc --noprofile")
+    lines = redirected_lines(binary, seeded("3000000"))
+    command = " ".join([binary] + seeded("3000000"))
+    pane = shell_pane("resize-tstp")
     try:
         wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
         pane.keys(command + "\r")
@@ -914,8 +951,7 @@ def test_a_kill_of_a_stopped_job_ends_it_and_leaves_the_shell_alone(binary):
              for tostop in ("tostop", "-tostop") for bg in (False, True)]
     for count, tostop, bg in cases:
         name = "%s with %s%s" % (count, tostop, " after bg" if bg else "")
-        pane = Pane("kill-stopped", "env -i TERM=xterm PATH=/usr/bin:/bin PS1='$ ' "
-                    "/bin/bash --norc --noprofile")
+        pane = shell_pane("kill-stopped")
         try:
             wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
             pane.keys("stty %s; %s %s\r" % (tostop, binary, count))
@@ -983,8 +1019,7 @@ def test_a_key_prompt_in_the_background_stops_with_the_terminal_put_back(binary)
     """`kestrivo 1E39 &`: the report is written (no tostop), then the key prompt cannot
     wait in the background. It stops until `fg`, with the whole screen the shell's, and
     then takes its key."""
-    pane = Pane("background-key", "env -i TERM=xterm PATH=/usr/bin:/bin PS1='$ ' "
-                "/bin/bash --norc --noprofile")
+    pane = shell_pane("background-key")
     expected = [str(n) for n in range(17, 41)] + ["$"]
     try:
         wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
@@ -1005,17 +1040,15 @@ def test_a_key_prompt_in_the_background_stops_with_the_terminal_put_back(binary)
 
 def test_redirected_run_in_the_background_leaves_the_terminal_alone(binary):
     """Cleared or stopped for output, a foreground editor would lose its screen."""
-    lines = redirected_lines(binary, ["100"])
+    lines = redirected_lines(binary, seeded("100"))
     for tostop in ("tostop", "-tostop"):
         directory = tempfile.mkdtemp(prefix="kestrivo-terminal-")
         out = os.path.join(directory, "out")
-        pane = Pane("background", "env -i TERM=xterm PATH=/usr/bin:/bin PS1='$ ' "
-                    "/bin/bash --norc --noprofile")
+        pane = shell_pane("background")
         try:
             wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
-            pane.keys("stty %s; clear; seq 3; env TZ=UTC ASAN_OPTIONS=%s %s %s %s 100 "
-                      ">%s & wait; echo status $?\r" % (
-                          tostop, SANITIZED_UNDER_FAKETIME, FROZEN_CLOCK, shlex.quote(FROZEN), binary, out))
+            pane.keys("stty %s; clear; seq 3; %s >%s & wait; echo status $?\r" % (
+                tostop, " ".join([binary] + seeded("100")), out))
             wait_until("the run to end",
                        lambda: any(row.startswith("status") for row in pane.rows()), pane)
             rows = pane.rows()
@@ -1081,11 +1114,12 @@ def test_key_prompt_waits_on_a_non_blocking_terminal(binary):
 def test_long_runs_on_a_non_blocking_terminal_are_written_whole(binary):
     """Standard output shares the terminal's flags with standard input: writes that would
     block must wait, not end the run with a write error."""
-    text = redirected_lines(binary, ["300000"])
-    document = redirected_output(binary, ["--json", "300000"]).decode("ascii")[:-1].split("\n")
-    for arguments, last_row in ((["300000"], text[-1]), (["--json", "300000"], document[-1])):
-        run = Run(binary, "nonblocking-%s" % len(arguments), arguments, frozen=True,
-                  nonblocking=True)
+    text = redirected_lines(binary, seeded("300000"))
+    document = redirected_output(binary, seeded("--json", "300000")).decode("ascii")
+    document = document[:-1].split("\n")
+    for arguments, last_row in ((seeded("300000"), text[-1]),
+                                (seeded("--json", "300000"), document[-1])):
+        run = Run(binary, "nonblocking-%s" % len(arguments), arguments, nonblocking=True)
         try:
             check(run.wait_for_end() == 0, "exit status of %s\n%s" % (arguments, run.pane.show()))
             check(run.file("flags") == "nonblocking\n", "the descriptor's flags were changed")
@@ -1100,7 +1134,7 @@ def test_long_runs_on_a_non_blocking_terminal_are_written_whole(binary):
 def test_terminal_of_two_rows_scrolls_its_one_row_print_area(binary):
     """Each line end blanks row 1, the error report's and its key prompt's too."""
     for count in ("3", "30", "1E39"):
-        run = Run(binary, "two-rows-%s" % count, [count], frozen=True, size=(2, COLUMNS))
+        run = Run(binary, "two-rows-%s" % count, seeded(count), size=(2, COLUMNS))
         try:
             if count == "1E39":
                 pid = run.tool_pid()
@@ -1127,11 +1161,13 @@ def main():
     binary = os.path.realpath(sys.argv[1])
     try:
         TESTS[sys.argv[2]](binary)
+    except Skipped as skipped:
+        print("skipped: %s" % skipped)
+        sys.exit(SKIPPED)
     except Failure as failure:
         print("FAILED: %s" % failure)
         sys.exit(1)
     print("passed")
-
 
 if __name__ == "__main__":
     main()
