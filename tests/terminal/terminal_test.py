@@ -40,6 +40,10 @@ FROZEN_CLOCK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".
 SANITIZED = os.environ.get("KESTRIVO_SANITIZED") == "1"
 SKIPPED = 77  # the exit status of a case that does not apply to this build
 WAIT = 15.0  # seconds; only an upper bound, every wait polls
+COMMAND_TIMEOUT = 30.0  # seconds for one tmux command or one redirected run
+# ctest ends a case after 120 s with SIGKILL, which leaves its tmux servers running: the
+# case gives up before that and cleans up after itself.
+CASE_DEADLINE = 100
 PROMPT = "Hit any key to return to system"
 REPORT_LOCATION = r"[0-9A-F]{4}:[0-9A-F]{4}"
 # The tool's environment is built from nothing (env -i), but a sanitized build still
@@ -96,6 +100,21 @@ def passed_on_words():
     return " ".join("%s=%s" % (name, shlex.quote(value)) for name, value in passed_on().items())
 
 
+# The folder of this run of a case: every pane's socket and every scratch folder is in it,
+# so that two runs of the suite at once share nothing, and main removes it at the end.
+_run_folder = []
+
+
+def run_folder():
+    if not _run_folder:
+        _run_folder.append(tempfile.mkdtemp(prefix="kestrivo-terminal-"))
+    return _run_folder[0]
+
+
+def scratch_folder():
+    return tempfile.mkdtemp(dir=run_folder())
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -105,24 +124,51 @@ class Pane:
     """One tmux server on its own socket, with one 80 by 25 pane."""
 
     serial = itertools.count()
+    unclosed = set()  # main closes what a case left open
 
     def __init__(self, name, command, size=(ROWS, COLUMNS)):
         # A fresh socket for every pane: a server told to end may still be going away
         # when the next pane of the same case starts.
-        self.socket = "kestrivo-%s-%d-%d" % (name, os.getpid(), next(Pane.serial))
+        self.socket = os.path.join(run_folder(), "tmux-%d-%s" % (next(Pane.serial), name))
         self.height, self.width = size
-        self.run("-f", "/dev/null", "new-session", "-d", "-x", str(self.width),
-                 "-y", str(self.height), command)
-        self.run("set-option", "-g", "status", "off")
+        self.server = None
+        Pane.unclosed.add(self)
+        try:
+            self.run("-f", "/dev/null", "new-session", "-d", "-x", str(self.width),
+                     "-y", str(self.height), command)
+            self.server = Process(int(self.run("display", "-p", "#{pid}")))
+            self.run("set-option", "-g", "status", "off")
+        except BaseException:
+            self.close()
+            raise
 
-    def run(self, *arguments, env=None):
+    def run(self, *arguments):
         # Run from inside another tmux, the tests still start servers of their own.
-        environment = {k: v for k, v in (env or os.environ).items() if k != "TMUX"}
-        return subprocess.run(["tmux", "-L", self.socket] + list(arguments), check=True,
-                              capture_output=True, text=True, env=environment).stdout
+        environment = {k: v for k, v in os.environ.items() if k != "TMUX"}
+        return subprocess.run(["tmux", "-S", self.socket] + list(arguments), check=True,
+                              capture_output=True, text=True, env=environment,
+                              timeout=COMMAND_TIMEOUT).stdout
 
     def close(self):
-        subprocess.run(["tmux", "-L", self.socket, "kill-server"], capture_output=True)
+        """Ends the server and everything started under it, whatever state it is in."""
+        if self not in Pane.unclosed:
+            return
+        processes = [self.server] + self.server.descendants() if self.server else []
+        try:
+            subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True,
+                           timeout=COMMAND_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            pass
+        # The end of the server hangs up the pane; what outlives that a while is killed.
+        if not all_ended(processes, 5.0):
+            for process in processes:
+                process.kill()
+            all_ended(processes, 5.0)
+        try:
+            os.unlink(self.socket)
+        except OSError:
+            pass
+        Pane.unclosed.discard(self)
 
     def keys(self, text):
         self.run("send-keys", "-l", text)
@@ -140,7 +186,7 @@ class Pane:
 
     def paste(self, text):
         """`text` arrives as from a paste in the terminal: at once, not key by key."""
-        with tempfile.NamedTemporaryFile("w", suffix=".paste") as f:
+        with tempfile.NamedTemporaryFile("w", suffix=".paste", dir=run_folder()) as f:
             f.write(text)
             f.flush()
             self.run("load-buffer", "-b", "paste", f.name)
@@ -184,6 +230,52 @@ def children(pid):
             return [int(p) for p in f.read().split()]
     except OSError:
         return []
+
+
+def start_time(pid):
+    """When the process started, in clock ticks since boot; None once it has ended."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return None if fields[0] == "Z" else fields[19]
+
+
+class Process:
+    """A process known by its pid and start time, so that a later process given the same
+    pid is never taken for it."""
+
+    def __init__(self, pid):
+        self.pid, self.started = pid, start_time(pid)
+
+    def running(self):
+        return self.started is not None and start_time(self.pid) == self.started
+
+    def descendants(self):
+        found, queue = [], children(self.pid)
+        while queue:
+            process = Process(queue.pop())
+            found.append(process)
+            queue.extend(children(process.pid))
+        return found
+
+    def kill(self):
+        if self.running():
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except OSError:
+                pass
+
+
+def all_ended(processes, seconds):
+    """Waits up to `seconds` for every one of `processes` to end; False if some did not."""
+    deadline = time.monotonic() + seconds
+    while any(p.running() for p in processes):
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
 
 
 def descendant_running(pane, binary):
@@ -278,7 +370,7 @@ class Run:
         terminal's descriptor for the tool, and records it afterwards in the file flags;
         with `fifo`, the redirected output is a named pipe that the test reads."""
         self.binary = binary
-        self.dir = tempfile.mkdtemp(prefix="kestrivo-terminal-")
+        self.dir = scratch_folder()
         if fifo:
             os.mkfifo(os.path.join(self.dir, "out"))
         script = os.path.join(self.dir, "wrapper.sh")
@@ -347,7 +439,7 @@ class Run:
 def redirected_output(binary, arguments, environment=None):
     """A run with standard output redirected and no controlling terminal."""
     return subprocess.run([binary] + arguments, stdout=subprocess.PIPE, check=True,
-                          start_new_session=True,
+                          start_new_session=True, timeout=COMMAND_TIMEOUT,
                           env=dict(passed_on(), PATH="/usr/bin:/bin", TERM="xterm",
                                    **(environment or {}))).stdout
 
@@ -754,7 +846,7 @@ def test_hangup_at_the_key_prompt(binary):
 
 def test_stop_and_resume_at_the_key_prompt(binary):
     """Ctrl-Z at the prompt, work in the shell, fg: the prompt still takes one silent key."""
-    directory = tempfile.mkdtemp(prefix="kestrivo-terminal-")
+    directory = scratch_folder()
     pane = shell_pane("tstp")
     try:
         wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
@@ -1042,7 +1134,7 @@ def test_redirected_run_in_the_background_leaves_the_terminal_alone(binary):
     """Cleared or stopped for output, a foreground editor would lose its screen."""
     lines = redirected_lines(binary, seeded("100"))
     for tostop in ("tostop", "-tostop"):
-        directory = tempfile.mkdtemp(prefix="kestrivo-terminal-")
+        directory = scratch_folder()
         out = os.path.join(directory, "out")
         pane = shell_pane("background")
         try:
@@ -1152,6 +1244,12 @@ TESTS = {name[len("test_"):]: function for name, function in globals().items()
          if name.startswith("test_")}
 
 
+def give_up(number, frame):
+    if number == signal.SIGALRM:
+        raise Failure("the case took more than %d s" % CASE_DEADLINE)
+    raise SystemExit(128 + number)
+
+
 def main():
     if sys.argv[1:] == ["--list"]:
         print("\n".join(TESTS))
@@ -1159,15 +1257,29 @@ def main():
     if len(sys.argv) != 3 or sys.argv[2] not in TESTS:
         sys.exit("usage: terminal_test.py <binary> <%s>" % "|".join(TESTS))
     binary = os.path.realpath(sys.argv[1])
+    # Ended by a signal or by the deadline, the case still ends its servers and removes
+    # its folder on the way out.
+    for number in (signal.SIGTERM, signal.SIGHUP, signal.SIGALRM):
+        signal.signal(number, give_up)
+    signal.alarm(CASE_DEADLINE)
+    status = 0
     try:
         TESTS[sys.argv[2]](binary)
+        print("passed")
     except Skipped as skipped:
         print("skipped: %s" % skipped)
-        sys.exit(SKIPPED)
+        status = SKIPPED
     except Failure as failure:
         print("FAILED: %s" % failure)
-        sys.exit(1)
-    print("passed")
+        status = 1
+    finally:
+        signal.alarm(0)
+        for pane in list(Pane.unclosed):
+            pane.close()
+        if _run_folder:
+            shutil.rmtree(_run_folder[0], ignore_errors=True)
+    sys.exit(status)
+
 
 if __name__ == "__main__":
     main()
