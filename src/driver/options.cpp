@@ -87,13 +87,18 @@ constexpr std::size_t helpColumn = 14;
 std::string optionsHelpText() {
   std::string text = "\nOptions, given before n:\n";
   for (const OptionSpec& option : optionTable) {
-    std::string spelled = "  " + std::string(option.name);
+    std::string spelled = "  ";
+    spelled += option.name;
     if (!option.argument.empty()) {
-      const std::string argument(option.argument);
-      spelled += "=" + argument + ", " + std::string(option.name) + " " + argument;
+      // --seed=TIME, --seed TIME
+      spelled.append("=").append(option.argument).append(", ");
+      spelled.append(option.name).append(" ").append(option.argument);
     }
     // An option too long for its column stands on a line of its own.
-    if (spelled.size() + 2 > helpColumn) (text += spelled) += '\n', spelled.clear();
+    if (spelled.size() + 2 > helpColumn) {
+      (text += spelled) += '\n';
+      spelled.clear();
+    }
     spelled.resize(helpColumn, ' ');
     for (std::string_view line : option.help) {
       if (line.empty()) continue;

@@ -246,8 +246,12 @@ TEST(OptionTableTest, DrivesTheParserAndTheHelpText) {
     if (line.starts_with("  -")) told.push_back(line.substr(2, line.find_first_of(" =", 2) - 2));
     at = end + 1;
   }
-  std::vector<std::string> listed;
-  for (const OptionSpec& option : optionTable) listed.emplace_back(option.name);
+  const std::vector<std::string> listed = [] {
+    std::vector<std::string> names;
+    names.reserve(optionTable.size());
+    for (const OptionSpec& option : optionTable) names.emplace_back(option.name);
+    return names;
+  }();
   EXPECT_EQ(told, listed);
 }
 
