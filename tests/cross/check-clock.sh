@@ -7,6 +7,7 @@
 # Usage: check-clock.sh EMULATOR... CROSS-TOOL
 set -euo pipefail
 export TZ=Pacific/Chatham
+. "$(dirname "$0")/../package/deadline.sh"
 
 # The local time of day in hundredths of a second, cut.
 now() {
@@ -17,7 +18,7 @@ now() {
 
 for attempt in 1 2 3; do
   before=$(now)
-  report=$("$@" --json 0 </dev/null)
+  report=$(within 60 "$@" --json 0 </dev/null)
   after=$(now)
   # Around midnight the readings wrap; try again.
   ((before <= after)) || continue

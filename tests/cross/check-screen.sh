@@ -11,8 +11,20 @@ native=$1
 work=$2
 shift 2
 mkdir -p "$work"
-socket="kestrivo-screen-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true' EXIT
+work=$(realpath "$work")
+. "$(dirname "$0")/../package/deadline.sh"
+# A tmux server of this run's own, its socket in the work folder (tmux leaves the socket
+# behind when its server ends); a socket's path has room for some 100 bytes, and below a
+# deeper work folder the socket goes to tmux's own folder instead. Each tmux command has a
+# deadline; the tools in the panes are waited for by the loops below, each within a minute.
+if ((${#work} <= 90)); then
+  socket=$work/tmux
+  tm() { within 30 tmux -S "$socket" "$@"; }
+else
+  socket=${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/kestrivo-screen-$$
+  tm() { within 30 tmux -L "kestrivo-screen-$$" "$@"; }
+fi
+trap 'tm kill-server 2>/dev/null || true; rm -f "$socket"' EXIT
 
 quote() { printf '%q ' "$@"; }
 
@@ -23,29 +35,29 @@ screen_of() {
   shift 2
   local done="$work/$name.done"
   rm -f "$done"
-  tmux -L "$socket" new-session -d -s "$name" -x 80 -y 25 \
+  tm new-session -d -s "$name" -x 80 -y 25 \
     "$(quote "$@"); touch $(quote "$done"); sleep 600"
   if [[ -n $key ]]; then
     for _ in $(seq 600); do
-      tmux -L "$socket" capture-pane -p -t "$name" | grep -q 'Hit any key' && break
+      tm capture-pane -p -t "$name" | grep -q 'Hit any key' && break
       sleep 0.1
     done
     # Past the prompt's pause, the tool still waits; then one key ends it.
     sleep 1
     [[ ! -e $done ]] || { echo "$name did not wait for a key" >&2; return 1; }
-    tmux -L "$socket" send-keys -t "$name" "$key"
+    tm send-keys -t "$name" "$key"
   fi
   for _ in $(seq 600); do [[ -e $done ]] && break; sleep 0.1; done
-  [[ -e $done ]] || { echo "$name did not end" >&2; return 1; }
+  [[ -e $done ]] || { echo "$name did not end within a minute: $*" >&2; return 1; }
   # Whatever draws the pane may still be at work: wait until two looks agree.
   local last="" now=""
   for _ in $(seq 50); do
     sleep 0.2
-    now=$(tmux -L "$socket" capture-pane -p -t "$name"; tmux -L "$socket" display -p -t "$name" '#{cursor_x} #{cursor_y}')
+    now=$(tm capture-pane -p -t "$name"; tm display -p -t "$name" '#{cursor_x} #{cursor_y}')
     [[ $now == "$last" ]] && break
     last=$now
   done
-  tmux -L "$socket" kill-session -t "$name"
+  tm kill-session -t "$name"
   printf '%s\n' "$now"
 }
 

@@ -3,6 +3,7 @@
 # output redirected to files and standard input from the null device, and wants the same
 # bytes on standard output and standard error and the same exit status from both. The
 # longest runs are compared by digest, their files removed as soon as they are hashed.
+# Each run has a deadline: a run that hangs fails its case, named, and the next one runs.
 #
 # Usage: compare-with-native.sh NATIVE-TOOL WORK-DIR CASE-SET EMULATOR... CROSS-TOOL
 # CASE-SET is "texts" (usage and error reports, help and version, bad options, the write
@@ -14,6 +15,11 @@ work=$2
 set_name=$3
 shift 3
 cross=("$@")  # the emulator with its arguments, then the cross-built tool
+. "$(dirname "$0")/../package/deadline.sh"
+# The longest case, 16,777,215 gems, takes the native tool about a second and an emulated
+# one under half a minute.
+nativeLimit=60
+crossLimit=300
 
 if [[ ! -x $native ]]; then
   echo "no native tool at $native: build it first (cmake --workflow --preset test)" >&2
@@ -38,15 +44,16 @@ compare() {
   shift 2
   local n="$work/$name.native" c="$work/$name.cross"
   local n_status=0 c_status=0
-  "$native" "$@" </dev/null >"$n.out" 2>"$n.err" || n_status=$?
-  "${cross[@]}" "$@" </dev/null >"$c.out" 2>"$c.err" || c_status=$?
+  within "$nativeLimit" "$native" "$@" </dev/null >"$n.out" 2>"$n.err" || n_status=$?
+  within "$crossLimit" "${cross[@]}" "$@" </dev/null >"$c.out" 2>"$c.err" || c_status=$?
   # Under Wine, twice in some 2000 starts here, a run ended at once with a failure and not
   # a byte written: such a run gets one more try. A tool that fails that way itself fails
-  # the second time too.
-  if ((c_status != 0 && n_status == 0)) && [[ ! -s $c.out && ! -s $c.err ]]; then
+  # the second time too; one that ran out of time gets no second try.
+  if ((c_status != 0 && c_status != 124 && c_status != 137 && n_status == 0)) &&
+    [[ ! -s $c.out && ! -s $c.err ]]; then
     echo "the cross-built tool ended with status $c_status and wrote nothing: once more"
     c_status=0
-    "${cross[@]}" "$@" </dev/null >"$c.out" 2>"$c.err" || c_status=$?
+    within "$crossLimit" "${cross[@]}" "$@" </dev/null >"$c.out" 2>"$c.err" || c_status=$?
   fi
   local verdict=same detail=""
   if [[ $how == digest ]]; then
@@ -63,6 +70,11 @@ compare() {
   cmp -s "$n.err" "$c.err" || { verdict=DIFFERENT; detail="standard error differs"; }
   [[ $n_status == "$c_status" ]] ||
     { verdict=DIFFERENT; detail="exit status $n_status native, $c_status cross"; }
+  # A run's own standard error took the message of its deadline (within, 124 or 137).
+  ((n_status != 124 && n_status != 137)) ||
+    { verdict=DIFFERENT; detail="timed out after $nativeLimit s: $native $*"; }
+  ((c_status != 124 && c_status != 137)) ||
+    { verdict=DIFFERENT; detail="timed out after $crossLimit s: ${cross[*]} $*"; }
   printf '%-9s %-40s %s (exit %s)\n' "$verdict" "$*" "$detail" "$n_status"
   [[ $verdict == same ]] || failures=$((failures + 1))
 }
@@ -86,13 +98,17 @@ case $set_name in
     touch -- "$work/--wildcard-match"
     compare wildcard bytes '--w*' 5
     # A full device: the report is lost, a message on standard error, status 1.
-    "$native" 3 >/dev/full 2>"$work/full.native.err" </dev/null && n_status=0 || n_status=$?
-    "${cross[@]}" 3 >/dev/full 2>"$work/full.cross.err" </dev/null && c_status=0 || c_status=$?
+    within "$nativeLimit" "$native" 3 >/dev/full 2>"$work/full.native.err" </dev/null &&
+      n_status=0 || n_status=$?
+    within "$crossLimit" "${cross[@]}" 3 >/dev/full 2>"$work/full.cross.err" </dev/null &&
+      c_status=0 || c_status=$?
     if [[ $n_status == "$c_status" && $n_status != 0 ]] &&
       cmp -s "$work/full.native.err" "$work/full.cross.err"; then
       printf '%-9s %-40s %s\n' same '3 >/dev/full' "exit $n_status, $(cat "$work/full.native.err")"
     else
       printf '%-9s %-40s exit %s native, %s cross\n' DIFFERENT '3 >/dev/full' "$n_status" "$c_status"
+      # Standard error of each, which holds the message of a deadline that was passed.
+      cat "$work/full.native.err" "$work/full.cross.err"
       failures=$((failures + 1))
     fi
     ;;
