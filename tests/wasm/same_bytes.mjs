@@ -13,8 +13,18 @@ if (!existsSync(native)) {
   process.exit(77);
 }
 const wasmTool = [process.execPath, runner, wasm];
-const run = ([command, ...first], args, options = {}) =>
-  spawnSync(command, [...first, ...args], { maxBuffer: 1 << 30, ...options });
+// Every run has a deadline, well within ctest's: the longest, a million gems under node,
+// takes a few seconds. A run that overruns it is killed and named.
+const deadlineMs = 60_000;
+function run([command, ...first], args, options = {}) {
+  const result = spawnSync(command, [...first, ...args],
+    { maxBuffer: 1 << 30, timeout: deadlineMs, killSignal: 'SIGKILL', ...options });
+  if (result.error?.code === 'ETIMEDOUT') {
+    throw new Error(`timed out after ${deadlineMs / 1000} s: ${[command, ...first, ...args].join(' ')}`);
+  }
+  if (result.error) throw result.error;
+  return result;
+}
 const digest = (bytes) => bytes === null ? null : createHash('sha256').update(bytes).digest('hex');
 
 function expectAlike(args, options) {

@@ -1,16 +1,17 @@
 // The web page in headless Chromium, against the native tool's bytes.
-// node page_test.mjs <page directory> <native kestrivo> <screenshot directory>
-// Chromium is found on PATH, or named by KESTRIVO_CHROMIUM.
+// node page_test.mjs <page directory> <native kestrivo> <screenshot directory> <scratch directory>
+// Chromium is found on PATH, or named by KESTRIVO_CHROMIUM. Its profile, downloads, home
+// and temporary files go to the scratch directory, emptied first, so that two runs, one
+// after the other or side by side in two build trees, share nothing.
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { createReadStream, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { createReadStream, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 import { serve } from './static_server.mjs';
 
-const [pageDir, native, shotDir] = process.argv.slice(2);
+const [pageDir, native, shotDir, scratch] = process.argv.slice(2);
 const chromium = process.env.KESTRIVO_CHROMIUM ||
   spawnSync('sh', ['-c', 'command -v chromium || command -v chromium-browser']).stdout.toString().trim();
 if (!chromium || !existsSync(native)) {
@@ -21,14 +22,23 @@ const seed = '12:34:56.78';
 const figures = {};
 const started = Date.now();
 
-const nativeRun = (args) => spawnSync(native, args, { maxBuffer: 1 << 30 }).stdout;
+// Each native run has a deadline; the longest, 16,777,215 gems, takes about a second.
+const nativeDeadlineMs = 60_000;
+const timedOut = (args) => new Error(`timed out after ${nativeDeadlineMs / 1000} s: ${[native, ...args].join(' ')}`);
+function nativeRun(args) {
+  const result = spawnSync(native, args, { maxBuffer: 1 << 30, timeout: nativeDeadlineMs, killSignal: 'SIGKILL' });
+  if (result.error?.code === 'ETIMEDOUT') throw timedOut(args);
+  if (result.error) throw result.error;
+  return result.stdout;
+}
 const sha256 = (bytes) => createHash('sha256').update(bytes).digest('hex');
 function nativeDigest(args) {
-  return new Promise((resolve) => {
+  return new Promise((resolve, reject) => {
     const hash = createHash('sha256');
     const child = spawn(native, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+    const timer = setTimeout(() => { child.kill('SIGKILL'); reject(timedOut(args)); }, nativeDeadlineMs);
     child.stdout.on('data', (chunk) => hash.update(chunk));
-    child.on('close', () => resolve(hash.digest('hex')));
+    child.on('close', () => { clearTimeout(timer); resolve(hash.digest('hex')); });
   });
 }
 function fileDigest(path) {
@@ -63,9 +73,31 @@ function browserMemory(rootPid) {
   return total;
 }
 
+// Each step of the test has a deadline, well within ctest's: the whole test takes some
+// twenty seconds. A step that overruns it is named, and the browser and its processes
+// are killed.
+const stepDeadlineMs = 300_000;
+let browser;
+let stepTimer;
+function startStep(step) {
+  clearTimeout(stepTimer);
+  stepTimer = setTimeout(() => {
+    console.error(`timed out after ${stepDeadlineMs / 1000} s: ${step}`);
+    // puppeteer starts Chromium as the leader of a process group of its own.
+    try { process.kill(-browser.process().pid, 'SIGKILL'); } catch { /* not started, or gone */ }
+    process.exit(124);
+  }, stepDeadlineMs);
+  stepTimer.unref();
+}
+
+rmSync(scratch, { recursive: true, force: true });
+const profile = join(scratch, 'profile');
+const downloads = join(scratch, 'downloads');
+const home = join(scratch, 'home');
+const temporary = join(scratch, 'tmp');
+for (const folder of [profile, downloads, home, temporary]) mkdirSync(folder, { recursive: true });
+// The HTTP server takes a free port of the system's choosing (static_server.mjs).
 const { server, port } = await serve(pageDir);
-const profile = mkdtempSync(join(tmpdir(), 'kestrivo-chromium-'));
-const downloads = mkdtempSync(join(tmpdir(), 'kestrivo-downloads-'));
 const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
   `--user-data-dir=${profile}`,
@@ -73,7 +105,12 @@ const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-r
   '--host-resolver-rules=MAP insecure.kestrivo.test 127.0.0.1'];
 // Chromium's sandbox does not start for root; a user's browser keeps it.
 if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, protocolTimeout: 600_000 });
+// Beside its profile, Chromium keeps crash reports and caches under the home folder, and
+// sockets and the like in the temporary folder: each of this run's own.
+const env = { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config'),
+  XDG_CACHE_HOME: join(home, '.cache'), TMPDIR: temporary };
+startStep(`starting ${chromium}`);
+browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, env, protocolTimeout: 600_000 });
 
 const session = await browser.target().createCDPSession();
 await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
@@ -125,9 +162,13 @@ async function roll(count, seedText = seed) {
   await page.keyboard.press('Enter');
   await idle();
 }
-const check = (name, body) => body().then(() => console.log(`ok: ${name}`));
+const check = (name, body) => {
+  startStep(name);
+  return body().then(() => console.log(`ok: ${name}`));
+};
 
 try {
+  startStep('the first roll');
   await page.setViewport({ width: 1280, height: 800 });
   const navigation = Date.now();
   await open();
@@ -297,10 +338,11 @@ try {
 
   assert.deepEqual(problems, []);
 } finally {
+  startStep('closing Chromium');
   await browser.close();
   server.close();
-  rmSync(profile, { recursive: true, force: true });
-  rmSync(downloads, { recursive: true, force: true });
+  clearTimeout(stepTimer);
+  rmSync(scratch, { recursive: true, force: true });
 }
 figures.totalSeconds = (Date.now() - started) / 1000;
 console.log(`figures: ${JSON.stringify(figures)}`);
