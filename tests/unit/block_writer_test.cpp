@@ -1,12 +1,13 @@
 // The writer thread of a long redirected report, and how many processors the process may
 // use.
 
-#include "platform/block_writer.h"
+#include "platform/posix/block_writer.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -25,7 +26,7 @@
 #include "driver/run.h"
 #include "fakes/fake_platform.h"
 #include "platform/output_buffer.h"
-#include "platform/processors.h"
+#include "platform/posix/processors.h"
 
 namespace kestrivo {
 namespace {
@@ -178,6 +179,17 @@ TEST(BlockWriter, AFailureRaisedByTheDrainAtTheEnd) {
   EXPECT_EQ(sink.bytes.size(), 10u);
 }
 
+// Whatever a system counts, a process runs on one processor at least, and on no more than
+// the machine has.
+TEST(UsableProcessors, AtLeastOneAndNoMoreThanTheMachineHas) {
+  const long configured = ::sysconf(_SC_NPROCESSORS_CONF);
+  ASSERT_GT(configured, 0);
+  EXPECT_GE(usableProcessors(), 1u);
+  EXPECT_LE(usableProcessors(), static_cast<unsigned>(configured));
+}
+
+#if defined(__linux__)
+// Linux tells the processors the process is bound to (processors_linux.cpp).
 TEST(UsableProcessors, FollowsTheAffinityMaskNotTheMachine) {
   cpu_set_t before;
   ASSERT_EQ(::sched_getaffinity(0, sizeof before, &before), 0);
@@ -192,6 +204,7 @@ TEST(UsableProcessors, FollowsTheAffinityMaskNotTheMachine) {
   ASSERT_EQ(::sched_setaffinity(0, sizeof before, &before), 0);
   EXPECT_EQ(bound, 1u);
 }
+#endif
 
 // ---- A whole run with its writer thread ---------------------------------------------
 
@@ -205,7 +218,9 @@ struct PipelinedRunRig {
       };
     }
   }
-  int run(std::string_view argumentText) { return runTool(argumentText, clock.timeOfDay(), platform); }
+  int run(std::string_view argumentText) {
+    return runTool(argumentText, clock.timeOfDay(), platform);
+  }
 
   fakes::FakeClock clock;
   fakes::FakeTerminal terminal;

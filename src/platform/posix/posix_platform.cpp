@@ -1,4 +1,4 @@
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/block_writer.h"
-#include "platform/signal_guard.h"
+#include "platform/posix/block_writer.h"
+#include "platform/posix/signal_guard.h"
 #include "platform/system.h"
 
 namespace kestrivo {

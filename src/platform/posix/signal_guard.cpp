@@ -1,4 +1,4 @@
-#include "platform/signal_guard.h"
+#include "platform/posix/signal_guard.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>

@@ -1,6 +1,9 @@
-#include "platform/processors.h"
+// Linux only: the affinity mask (sched_getaffinity, CPU_COUNT) is the GNU C library's and
+// the kernel's, not POSIX.
 
 #include <sched.h>
+
+#include "platform/posix/processors.h"
 
 namespace kestrivo {
 

@@ -1,4 +1,4 @@
-#include "platform/block_writer.h"
+#include "platform/posix/block_writer.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "platform/output_buffer.h"
-#include "platform/processors.h"
+#include "platform/posix/processors.h"
 
 namespace kestrivo {
 
