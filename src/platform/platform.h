@@ -1,8 +1,8 @@
 #pragma once
 // The small interfaces through which the tool reaches its machine. The layers above
-// include only this header; the real implementations live in posix_platform.cpp,
-// windows_platform.cpp and, for WebAssembly, wasi_platform.cpp, one of which a build
-// compiles, and the tests hand in in-memory fakes.
+// include only this header; the real implementations live in a folder per system,
+// posix/, windows/ and, for WebAssembly, wasi/, of which a build compiles one, and the
+// tests hand in in-memory fakes.
 
 #include <optional>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "platform/wasi_platform.h"
+#include "platform/wasi/wasi_platform.h"
 
 #include <unistd.h>
 
