@@ -1,7 +1,8 @@
 #pragma once
-// The machine under the tool: one implementation per operating system, and the build
-// compiles the one for its target (posix_platform.cpp, windows_platform.cpp or
-// wasi_platform.cpp).
+// The machine under the tool: one implementation per operating system, each in its own
+// folder, whose <system>_system.cpp makes the machine's parts with openSystem()
+// (posix/posix_system.cpp, windows/windows_system.cpp, wasi/wasi_system.cpp). The build
+// compiles the folder of its target.
 
 #include "platform/platform.h"
 

@@ -12,9 +12,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/posix/block_writer.h"
 #include "platform/posix/signal_guard.h"
-#include "platform/system.h"
 
 namespace kestrivo {
 namespace {
@@ -168,23 +166,6 @@ void PosixTerminal::waitForKey() {
   ::tcflush(STDIN_FILENO, TCIFLUSH);
   ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
   releaseInputModes();
-}
-
-namespace {
-
-// The machine's parts last as long as the process. Made while compiling, they need no
-// guard of a first use, whose code a short run would load for nothing.
-constinit PosixClock systemClock;
-constinit PosixTerminal systemTerminal;
-constinit FileSink standardOutput(STDOUT_FILENO);
-constinit FileSink standardError(STDERR_FILENO);
-
-}  // namespace
-
-System openSystem() {
-  prepareProcess();
-  return {systemClock, systemTerminal, standardOutput, standardError,
-          [] { return startOutputWriter(standardOutput); }};
 }
 
 }  // namespace kestrivo

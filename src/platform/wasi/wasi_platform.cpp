@@ -5,18 +5,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/system.h"
-
 namespace kestrivo {
-
-// No writer thread: WASI has no threads, and the run writes its own output.
-System openSystem() {
-  static WasiClock clock;
-  static WasiTerminal terminal;
-  static WasiFileSink standardOutput(STDOUT_FILENO);
-  static WasiFileSink standardError(STDERR_FILENO);
-  return {clock, terminal, standardOutput, standardError};
-}
 
 TimeOfDay WasiClock::timeOfDay() {
   timespec now{};

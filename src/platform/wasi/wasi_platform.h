@@ -18,7 +18,7 @@ class WasiClock final : public Clock {
 // Writes straight to a file descriptor, carrying on after short writes.
 class WasiFileSink final : public ByteSink {
  public:
-  explicit WasiFileSink(int fileDescriptor) : fileDescriptor_(fileDescriptor) {}
+  constexpr explicit WasiFileSink(int fileDescriptor) : fileDescriptor_(fileDescriptor) {}
   void write(std::string_view bytes) override;
 
  private:

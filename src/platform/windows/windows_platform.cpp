@@ -3,8 +3,6 @@
 #include <atomic>
 #include <cerrno>
 
-#include "platform/system.h"
-
 namespace kestrivo {
 namespace {
 
@@ -246,14 +244,6 @@ void WindowsTerminal::waitForKey() {
   // The key's release, and whatever came with it, must not reach the shell.
   FlushConsoleInputBuffer(input);
   if (repairs.inputModeChanged.exchange(false)) SetConsoleMode(input, saved);
-}
-
-System openSystem() {
-  static WindowsClock clock;
-  static WindowsTerminal terminal;
-  static HandleSink standardOutput(GetStdHandle(STD_OUTPUT_HANDLE));
-  static HandleSink standardError(GetStdHandle(STD_ERROR_HANDLE));
-  return {clock, terminal, standardOutput, standardError};
 }
 
 }  // namespace kestrivo
