@@ -47,7 +47,7 @@ void oneGem(benchmark::State& state) {
 BENCHMARK(oneGem);
 
 // The same gems by the quick walk of the text report: draws side by side, no branch on
-// the way a gem goes but the rare one.
+// the way a gem goes but for the gems it leaves to the rules.
 void oneGemWalked(benchmark::State& state) {
   GemWalk walk(seededSource().state());
   for (auto _ : state) {

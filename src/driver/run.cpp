@@ -20,7 +20,7 @@ constexpr float longReport = 16384.0f;
 
 // The loop over the gems, the same for every writer, and then the total. The quick walk
 // rolls exactly the gems of selectGem and varyGemValue; the gems of its kinds are the
-// inner loop, and a rare gem, which the rules roll, ends its batch early. The counter
+// inner loop, and a gem that it leaves to the rules ends its batch early. The counter
 // counts whole gems below 2^24, where a float holds every whole number, so a batch of k
 // gems moves it on by exactly k, and `limit - counter` is exact.
 template <class Writer>
@@ -38,7 +38,7 @@ void rollGems(float count, GemWalk walk, Writer& writer) {
     std::size_t quick = 0;
     for (; quick < most; ++quick) {
       const std::uint16_t kind = walk.nextKind();
-      if (kind == rareGemKind) break;
+      if (kind == kindLeftToTheRules) break;
       total += gemOfKind(kind).value;
       writer.put(batch, kind);
     }

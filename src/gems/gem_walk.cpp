@@ -5,8 +5,8 @@
 
 namespace kestrivo {
 
-GemWalk::RuledGem GemWalk::ruledGem(std::uint32_t high) {
-  RandomSource source(high >> 8);
+GemWalk::RuledGem GemWalk::ruledGem(std::uint32_t shiftedState) {
+  RandomSource source(shiftedState >> 8);
   const GemSelection selected = selectGemWithCategory(source);
   Gem gem = selected.gem;
   const std::optional<AppliedVariation> variation = varyGemValue(gem, source);

@@ -5,7 +5,7 @@
 // after the other, and the state of the next gem is picked, without a branch, from the
 // number of draws the gem took.
 //
-// Nothing here restates a rule: the walk's tables (gem_walk.cpp) are worked out at
+// Nothing here restates a rule: the walk's tables (gem_walk_derivation.h) are worked out at
 // compile time by running selectGem and varyGemValue themselves on chosen draws. The
 // few gems those tables cannot tell (a step chain that repeats twice) are rolled by the
 // same two functions on the real generator, a branch taken by about one gem in 300.
@@ -48,33 +48,33 @@ inline constexpr std::size_t maxSelectedGems = 200;
 inline constexpr std::size_t classStride = 17;
 // The class of variation of a gem whose value stays.
 inline constexpr std::uint8_t unvariedClass = 0;
-inline constexpr std::uint8_t rare = 0xFF;
+// In the selection's and the variation's cells: the walk cannot tell this gem, and leaves
+// it to the rules.
+inline constexpr std::uint8_t leftToTheRules = 0xFF;
 // Selection's cells hold a selected gem, or from here on a group of third draws.
 inline constexpr std::uint8_t firstThirdDrawGroup = 0xF0;
-inline constexpr std::size_t thirdDrawGroups = rare - firstThirdDrawGroup;
+inline constexpr std::size_t thirdDrawGroups = leftToTheRules - firstThirdDrawGroup;
 
-// A draw's state cut into `buckets` equal runs as rollDie cuts it, (state * n) >> 24:
-// every roll of `buckets` sides, or of any die whose sides divide it, is the same for
-// every state of one run.
-constexpr std::uint32_t bucketOf(std::uint32_t state, std::uint32_t buckets) {
-  return (state * buckets) >> 24;
+// The walk holds the generator's state shifted: in the top 24 bits of a 32-bit word,
+// state << 8. There the wrap of 32-bit arithmetic is the generator's modulus, so a jump
+// needs no mask, and a draw's bucket is the top word of one 64-bit product.
+
+// A draw's state cut into `buckets` equal runs as rollDie cuts it, (state * n) >> 24,
+// taken from the shifted state: every roll of `buckets` sides, or of any die whose sides
+// divide it, is the same for every state of one run.
+constexpr std::uint32_t bucketOfShifted(std::uint32_t shiftedState, std::uint32_t buckets) {
+  return static_cast<std::uint32_t>((std::uint64_t{shiftedState} * buckets) >> 32);
 }
 
-// The same for a state held in the top 24 bits of a word (below).
-constexpr std::uint32_t bucketOfHigh(std::uint32_t high, std::uint32_t buckets) {
-  return static_cast<std::uint32_t>((std::uint64_t{high} * buckets) >> 32);
-}
-
-// The jumps to each of a gem's draws, for a state held in the top 24 bits of a word:
-// there the wrap of 32-bit arithmetic is the generator's modulus, and no mask is needed.
-struct HighJump {
+// The jump from a gem's shifted state to the shifted state of one of its draws.
+struct ShiftedJump {
   std::uint32_t multiplier;
   std::uint32_t increment;
-  constexpr std::uint32_t operator()(std::uint32_t high) const {
-    return high * multiplier + increment;
+  constexpr std::uint32_t operator()(std::uint32_t shiftedState) const {
+    return shiftedState * multiplier + increment;
   }
 };
-constexpr HighJump highJump(unsigned steps) {
+constexpr ShiftedJump shiftedJump(unsigned steps) {
   const StateJump jump = RandomSource::jump(steps);
   return {jump.multiplier, jump.increment << 8};
 }
@@ -97,15 +97,16 @@ struct GemWalkTables {
   // Per pair of buckets of the first two draws: the selected gem, or, when selection takes
   // a third draw, firstThirdDrawGroup + the group of its third draws.
   std::array<std::uint8_t, gem_walk::selectionBuckets * gem_walk::selectionBuckets> cell{};
-  // Per group and bucket of the third draw: the selected gem, or rare.
+  // Per group and bucket of the third draw: the selected gem, or leftToTheRules.
   std::array<std::uint8_t, gem_walk::thirdDrawGroups * gem_walk::thirdDrawBuckets> thirdDrawGem{};
-  // Per slot: the class of slots that vary every value alike, or rare when a step chain
-  // may repeat.
+  // Per slot: the class of slots that vary every value alike, or leftToTheRules when a
+  // step chain may repeat.
   std::array<std::uint8_t, gem_walk::slotCount> classOf{};
-  // Per chain slot: the class of a chain that repeats once, or rare when it repeats again.
+  // Per chain slot: the class of a chain that repeats once, or leftToTheRules when it
+  // repeats again.
   std::array<std::uint8_t, gem_walk::chainSlotCount> chainClassOf{};
-  // Variation draws in states below this one (held in the top 24 bits) vary the value.
-  std::uint32_t varyingStatesHigh = 0;
+  // A variation draw whose shifted state lies below this one varies the value.
+  std::uint32_t shiftedVaryingBound = 0;
   // Bit f: a varied gem of face bucket f takes three variation draws, not two.
   std::uint32_t threeDrawFaces = 0;
   // The selected gem's name, held in the table itself: with no pointers in it, the
@@ -125,8 +126,8 @@ extern const GemWalkTables gemWalkTables;
 
 // Kinds of gem: one kind always has the same name and value, so the same report line.
 inline constexpr std::size_t gemKindCount = gem_walk::maxSelectedGems * gem_walk::classStride;
-// A gem that the sequential rules made; its line is its own.
-inline constexpr std::uint16_t rareGemKind = 0xFFFF;
+// No kind: the walk leaves the gem to the rules, and its line is its own.
+inline constexpr std::uint16_t kindLeftToTheRules = 0xFFFF;
 
 // The name and value of a kind of gem.
 inline Gem gemOfKind(std::size_t kind) {
@@ -151,107 +152,118 @@ inline RolledGem rolledGemOfKind(std::size_t kind) {
           gemWalkTables.variation[kind % classStride]};
 }
 
+// A view kept for the tests and the benchmarks, which walk gem by gem (GemWalk::next):
+// the gem and its kind, or kindLeftToTheRules.
 struct WalkedGem {
   Gem gem;
-  std::uint16_t kind = rareGemKind;
+  std::uint16_t kind = kindLeftToTheRules;
 };
 
 // The walk from one state on, gem after gem. Each gem is exactly the gem that selectGem
 // and varyGemValue make from a generator in state(), and afterwards state() is theirs.
 class GemWalk {
  public:
-  explicit GemWalk(std::uint32_t state) : high_(state << 8) {}
+  explicit GemWalk(std::uint32_t state) : shiftedState_(state << 8) {}
 
-  std::uint32_t state() const { return high_ >> 8; }
+  // A view kept for the tests, which follow the generator of the rules beside the walk.
+  std::uint32_t state() const { return shiftedState_ >> 8; }
 
   // The kind of the next gem, where the quick walk can tell it, and the state moves past
-  // the gem; otherwise rareGemKind, and the state stays for nextByTheRules(). Meant for
-  // the inside of a loop: clang's inlining budget falls just short of it.
+  // the gem; otherwise kindLeftToTheRules, and the state stays for nextByTheRules().
+  // Meant for the inside of a loop: clang's inlining budget falls just short of it.
   [[gnu::always_inline]] std::uint16_t nextKind() {
     using namespace gem_walk;
-    static constexpr HighJump jump1 = highJump(1), jump2 = highJump(2);
-    const std::uint32_t s1 = jump1(high_), s2 = jump2(high_);
-    return kindAfter<selectionDraws>(
-        gemWalkTables.cell[bucketOfHigh(s1, selectionBuckets) * selectionBuckets +
-                           bucketOfHigh(s2, selectionBuckets)]);
+    // The category roll and the table roll.
+    static constexpr ShiftedJump categoryJump = shiftedJump(1), tableJump = shiftedJump(2);
+    const std::uint32_t category = categoryJump(shiftedState_);
+    const std::uint32_t table = tableJump(shiftedState_);
+    return kindAfterSelection<selectionDraws>(
+        gemWalkTables.cell[bucketOfShifted(category, selectionBuckets) * selectionBuckets +
+                           bucketOfShifted(table, selectionBuckets)]);
   }
 
   // The next gem by the rules themselves: the one that nextKind() leaves to them.
   RolledGem nextByTheRules() {
-    const RuledGem ruled = ruledGem(high_);
-    high_ = ruled.high;
+    const RuledGem ruled = ruledGem(shiftedState_);
+    shiftedState_ = ruled.shiftedState;
     return ruled.gem;
   }
 
-  // The next gem, either way.
+  // The next gem, either way. A view kept for the tests and the benchmarks: the run asks
+  // nextKind() and nextByTheRules() itself, so that it writes a kind's line as it stands.
   [[gnu::always_inline]] WalkedGem next() {
     const std::uint16_t kind = nextKind();
-    if (kind == rareGemKind) [[unlikely]]
-      return {nextByTheRules().gem, rareGemKind};
+    if (kind == kindLeftToTheRules) [[unlikely]]
+      return {nextByTheRules().gem, kindLeftToTheRules};
     return {gemOfKind(kind), kind};
   }
 
  private:
-  // The kind of a gem whose selection took `drawn` draws and gave `id` (or a group of
-  // third draws), from the variation's draws after them.
-  template <std::uint32_t drawn>
-  [[gnu::always_inline]] std::uint16_t kindAfter(std::uint8_t id) {
+  // The kind of a gem whose selection took `selectionDrawsTaken` draws and gave the cell
+  // `selected` (a gem, or a group of third draws), from the variation's draws after them.
+  template <std::uint32_t selectionDrawsTaken>
+  [[gnu::always_inline]] std::uint16_t kindAfterSelection(std::uint8_t selected) {
     using namespace gem_walk;
-    static constexpr HighJump rollJump = highJump(drawn + 1), faceJump = highJump(drawn + 2),
-                              lastJump = highJump(drawn + 3);
+    static constexpr ShiftedJump rollJump = shiftedJump(selectionDrawsTaken + 1),
+                                 faceJump = shiftedJump(selectionDrawsTaken + 2),
+                                 lastJump = shiftedJump(selectionDrawsTaken + 3);
     const GemWalkTables& tables = gemWalkTables;
-    const std::uint32_t roll = rollJump(high_), face = faceJump(high_), last = lastJump(high_);
-    const bool varied = roll < tables.varyingStatesHigh;
-    const std::uint32_t faceBucket = bucketOfHigh(face, faceBuckets);
+    const std::uint32_t roll = rollJump(shiftedState_);
+    const std::uint32_t face = faceJump(shiftedState_);
+    const std::uint32_t last = lastJump(shiftedState_);
+    const bool varied = roll < tables.shiftedVaryingBound;
+    const std::uint32_t faceBucket = bucketOfShifted(face, faceBuckets);
     // A mask, not a choice: compilers would make a branch of it, one that fails often.
-    const std::uint32_t slot = (1 + faceBucket * lastBuckets + bucketOfHigh(last, lastBuckets)) &
+    const std::uint32_t slot = (1 + faceBucket * lastBuckets + bucketOfShifted(last, lastBuckets)) &
                                (0u - static_cast<std::uint32_t>(varied));
     const std::uint8_t variationClass = tables.classOf[slot];
-    if (id >= firstThirdDrawGroup || variationClass == rare) [[unlikely]]
-      return unusualKind<drawn>(id, slot);
+    if (selected >= firstThirdDrawGroup || variationClass == leftToTheRules) [[unlikely]]
+      return kindWithExtraDraw<selectionDrawsTaken>(selected, slot);
     const bool third = ((tables.threeDrawFaces >> faceBucket) & 1u) != 0;
     // Selects, not branches: which way a gem goes is a coin toss for the predictor.
     const std::uint32_t afterFace = third ? last : face;
-    high_ = varied ? afterFace : roll;
-    return static_cast<std::uint16_t>(std::size_t{id} * classStride + variationClass);
+    shiftedState_ = varied ? afterFace : roll;
+    return static_cast<std::uint16_t>(std::size_t{selected} * classStride + variationClass);
   }
 
-  // The kind of a gem that takes a third selection draw, or whose step chain repeats
-  // once; rareGemKind for what the quick walk leaves to the rules. Inline, a few
-  // instructions that one gem in forty or so takes, so that the loop around it calls
-  // nothing.
-  template <std::uint32_t drawn>
-  [[gnu::always_inline]] std::uint16_t unusualKind(std::uint8_t id, std::uint32_t slot) {
+  // The kind of a gem that takes one draw more: a third selection draw, or the draw after
+  // a step chain that repeats once; kindLeftToTheRules for what the quick walk leaves to
+  // the rules. Inline, a few instructions that one gem in forty or so takes, so that the
+  // loop around it calls nothing.
+  template <std::uint32_t selectionDrawsTaken>
+  [[gnu::always_inline]] std::uint16_t kindWithExtraDraw(std::uint8_t selected,
+                                                         std::uint32_t slot) {
     using namespace gem_walk;
     const GemWalkTables& tables = gemWalkTables;
-    if (id >= firstThirdDrawGroup) {
-      if constexpr (drawn == selectionDraws) {
-        static constexpr HighJump thirdJump = highJump(drawn + 1);
-        const std::uint8_t drawnId =
-            tables.thirdDrawGem[(id - firstThirdDrawGroup) * thirdDrawBuckets +
-                                bucketOfHigh(thirdJump(high_), thirdDrawBuckets)];
-        if (drawnId != rare) return kindAfter<drawn + 1>(drawnId);
+    if (selected >= firstThirdDrawGroup) {
+      if constexpr (selectionDrawsTaken == selectionDraws) {
+        static constexpr ShiftedJump thirdJump = shiftedJump(selectionDrawsTaken + 1);
+        const std::uint8_t thirdDrawId =
+            tables.thirdDrawGem[(selected - firstThirdDrawGroup) * thirdDrawBuckets +
+                                bucketOfShifted(thirdJump(shiftedState_), thirdDrawBuckets)];
+        if (thirdDrawId != leftToTheRules)
+          return kindAfterSelection<selectionDrawsTaken + 1>(thirdDrawId);
       }
-      return rareGemKind;
+      return kindLeftToTheRules;
     }
-    static constexpr HighJump chainJump = highJump(drawn + 4);
-    const std::uint32_t chain = chainJump(high_);
+    static constexpr ShiftedJump chainJump = shiftedJump(selectionDrawsTaken + 4);
+    const std::uint32_t chain = chainJump(shiftedState_);
     const std::uint8_t chainClass =
-        tables.chainClassOf[slot * lastBuckets + bucketOfHigh(chain, lastBuckets)];
-    if (chainClass == rare) return rareGemKind;
-    high_ = chain;
-    return static_cast<std::uint16_t>(std::size_t{id} * classStride + chainClass);
+        tables.chainClassOf[slot * lastBuckets + bucketOfShifted(chain, lastBuckets)];
+    if (chainClass == leftToTheRules) return kindLeftToTheRules;
+    shiftedState_ = chain;
+    return static_cast<std::uint16_t>(std::size_t{selected} * classStride + chainClass);
   }
 
   struct RuledGem {
     RolledGem gem;
-    std::uint32_t high;  // the state after the gem
+    std::uint32_t shiftedState;  // after the gem
   };
   // Out of line, so that the quick path stays small enough to be inlined into loops; and
   // on the state, not the walk, so that the walk's state can stay in a register there.
-  static RuledGem ruledGem(std::uint32_t high);
+  static RuledGem ruledGem(std::uint32_t shiftedState);
 
-  std::uint32_t high_;
+  std::uint32_t shiftedState_;
 };
 
 }  // namespace kestrivo

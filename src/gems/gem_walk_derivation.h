@@ -35,8 +35,8 @@ using namespace gem_walk;
 //   "a face takes two or three draws", "an unvaried gem takes one draw", "a chain that
 //   repeats once takes four draws", "the varying rolls are not one run from the lowest":
 //   the variation takes its draws in another pattern than the walk follows (GemWalk's
-//   kindAfter and unusualKind); teach the walk the new pattern, or leave those gems to
-//   the rules by giving their slots the class `rare`.
+//   kindAfterSelection and kindWithExtraDraw); teach the walk the new pattern, or leave
+//   those gems to the rules by giving their slots the class `leftToTheRules`.
 inline void cannotDerive(const char* /*reason*/) {}
 
 // ---- Draws chosen by state ---------------------------------------------------------
@@ -92,7 +92,7 @@ struct SelectionTables {
   // For each pair of buckets of the first two draws: the selected gem, or, when
   // selection takes a third draw, firstThirdDrawGroup + its group.
   std::array<std::uint8_t, selectionBuckets * selectionBuckets> cell{};
-  // Per group and bucket of the third draw: the selected gem, or rare.
+  // Per group and bucket of the third draw: the selected gem, or leftToTheRules.
   std::array<std::uint8_t, thirdDrawGroups * thirdDrawBuckets> thirdDrawGem{};
   std::size_t thirdDrawGroupCount = 0;
   std::array<Gem, maxSelected> gem{};
@@ -136,34 +136,37 @@ constexpr std::uint8_t idOf(SelectionTables& tables, const GemSelection& selecte
   return static_cast<std::uint8_t>(i);
 }
 
-// The group of third draws of cell (c, t): the gems that the buckets of the third draw
-// select, the same as a group's found before, or a new one.
-constexpr std::uint8_t thirdDrawGroupOf(SelectionTables& tables, std::uint32_t c, std::uint32_t t) {
+// The group of third draws of the cell of a category bucket and a table bucket: the gems
+// that the buckets of the third draw select, the same as a group's found before, or a new
+// one.
+constexpr std::uint8_t thirdDrawGroupOf(SelectionTables& tables, std::uint32_t categoryBucket,
+                                        std::uint32_t tableBucket) {
+  const std::uint32_t category = lowestOf(categoryBucket, selectionBuckets);
+  const std::uint32_t table = lowestOf(tableBucket, selectionBuckets);
   std::array<std::uint8_t, thirdDrawBuckets> ids{};
-  for (std::uint32_t b = 0; b < thirdDrawBuckets; ++b) {
-    ChosenDraws low{lowestOf(c, selectionBuckets), lowestOf(t, selectionBuckets),
-                    lowestOf(b, thirdDrawBuckets)};
-    ChosenDraws high{lowestOf(c, selectionBuckets), lowestOf(t, selectionBuckets),
-                     highestOf(b, thirdDrawBuckets)};
+  for (std::uint32_t third = 0; third < thirdDrawBuckets; ++third) {
+    ChosenDraws low{category, table, lowestOf(third, thirdDrawBuckets)};
+    ChosenDraws high{category, table, highestOf(third, thirdDrawBuckets)};
     const GemSelection selected = selectGemWithCategory(low);
     if (!sameGem(selected, selectGemWithCategory(high)))
       cannotDerive("a third draw varies within a bucket");
-    ids[b] = low.taken() == selectionDraws + 1 && !low.overran() ? idOf(tables, selected) : rare;
+    ids[third] = low.taken() == selectionDraws + 1 && !low.overran() ? idOf(tables, selected)
+                                                                     : leftToTheRules;
   }
-  std::size_t g = 0;
-  const auto sameIds = [&](std::size_t group) {
-    for (std::uint32_t b = 0; b < thirdDrawBuckets; ++b)
-      if (tables.thirdDrawGem[group * thirdDrawBuckets + b] != ids[b]) return false;
+  std::size_t group = 0;
+  const auto sameIds = [&](std::size_t other) {
+    for (std::uint32_t third = 0; third < thirdDrawBuckets; ++third)
+      if (tables.thirdDrawGem[other * thirdDrawBuckets + third] != ids[third]) return false;
     return true;
   };
-  while (g < tables.thirdDrawGroupCount && !sameIds(g)) ++g;
-  if (g == thirdDrawGroups) cannotDerive("more groups of third draws than room for them");
-  if (g == tables.thirdDrawGroupCount) {
-    for (std::uint32_t b = 0; b < thirdDrawBuckets; ++b)
-      tables.thirdDrawGem[g * thirdDrawBuckets + b] = ids[b];
+  while (group < tables.thirdDrawGroupCount && !sameIds(group)) ++group;
+  if (group == thirdDrawGroups) cannotDerive("more groups of third draws than room for them");
+  if (group == tables.thirdDrawGroupCount) {
+    for (std::uint32_t third = 0; third < thirdDrawBuckets; ++third)
+      tables.thirdDrawGem[group * thirdDrawBuckets + third] = ids[third];
     ++tables.thirdDrawGroupCount;
   }
-  return static_cast<std::uint8_t>(firstThirdDrawGroup + g);
+  return static_cast<std::uint8_t>(firstThirdDrawGroup + group);
 }
 
 constexpr bool isGemId(std::uint8_t id) { return id < firstThirdDrawGroup; }
@@ -173,24 +176,25 @@ constexpr SelectionTables deriveSelection() {
   // Neighbouring cells mostly hold the same gem: compare with the cells above and to the
   // left before searching.
   std::array<GemSelection, selectionBuckets> above{};
-  for (std::uint32_t c = 0; c < selectionBuckets; ++c) {
-    std::uint8_t idLeft = rare;
-    for (std::uint32_t t = 0; t < selectionBuckets; ++t) {
+  for (std::uint32_t category = 0; category < selectionBuckets; ++category) {
+    std::uint8_t idLeft = leftToTheRules;
+    for (std::uint32_t table = 0; table < selectionBuckets; ++table) {
       // Rolls of 100 are these very buckets, so one state of each tells the whole bucket.
       bool drawsMore = false;
-      const GemSelection gem =
-          selectFrom({lowestOf(c, selectionBuckets), lowestOf(t, selectionBuckets)}, drawsMore);
-      std::uint8_t& id = tables.cell[c * selectionBuckets + t];
-      const std::uint8_t idAbove = c > 0 ? tables.cell[(c - 1) * selectionBuckets + t] : rare;
+      const GemSelection gem = selectFrom(
+          {lowestOf(category, selectionBuckets), lowestOf(table, selectionBuckets)}, drawsMore);
+      std::uint8_t& id = tables.cell[category * selectionBuckets + table];
+      const std::uint8_t idAbove =
+          category > 0 ? tables.cell[(category - 1) * selectionBuckets + table] : leftToTheRules;
       if (drawsMore)
-        id = thirdDrawGroupOf(tables, c, t);
+        id = thirdDrawGroupOf(tables, category, table);
       else if (isGemId(idLeft) && sameGem({tables.category[idLeft], tables.gem[idLeft]}, gem))
         id = idLeft;
-      else if (isGemId(idAbove) && sameGem(above[t], gem))
+      else if (isGemId(idAbove) && sameGem(above[table], gem))
         id = idAbove;
       else
         id = idOf(tables, gem);
-      above[t] = gem;
+      above[table] = gem;
       idLeft = id;
     }
   }
@@ -221,14 +225,17 @@ struct VariationOutcome {
   }
 };
 
-// The outcome of the draws p, f, r and, where `chained`, c after them.
-constexpr VariationOutcome outcomeOf(std::uint32_t p, std::uint32_t f, std::uint32_t r,
-                                     bool chained = false, std::uint32_t c = 0) {
+// The outcome of the variation's draws, given by their states: the variation roll, the
+// face, the draw after the face and, for a step chain that repeats, the draw after that.
+constexpr VariationOutcome outcomeOfDraws(std::uint32_t rollState, std::uint32_t faceState,
+                                          std::uint32_t lastState,
+                                          std::optional<std::uint32_t> chainState = {}) {
   VariationOutcome outcome;
   bool first = true;
   for (std::size_t i = 0; i < selection.valueCount; ++i) {
     Gem gem{"", selection.value[i]};
-    ChosenDraws draws = chained ? ChosenDraws{p, f, r, c} : ChosenDraws{p, f, r};
+    ChosenDraws draws = chainState ? ChosenDraws{rollState, faceState, lastState, *chainState}
+                                   : ChosenDraws{rollState, faceState, lastState};
     const std::optional<AppliedVariation> applied = varyGemValue(gem, draws);
     outcome.value[i] = gem.value;
     if (draws.overran()) outcome.drawsMore = true;
@@ -248,14 +255,16 @@ constexpr std::uint32_t deriveVaryingStates() {
   const std::uint32_t middle = lowestOf(lastBuckets / 2, lastBuckets);
   std::uint32_t end = 0;
   bool ended = false;
-  for (std::uint32_t p = 0; p < variationRollBuckets; ++p) {
-    const VariationOutcome low = outcomeOf(lowestOf(p, variationRollBuckets), middle, middle);
-    const VariationOutcome high = outcomeOf(highestOf(p, variationRollBuckets), middle, middle);
+  for (std::uint32_t roll = 0; roll < variationRollBuckets; ++roll) {
+    const VariationOutcome low =
+        outcomeOfDraws(lowestOf(roll, variationRollBuckets), middle, middle);
+    const VariationOutcome high =
+        outcomeOfDraws(highestOf(roll, variationRollBuckets), middle, middle);
     if (!(low == high)) cannotDerive("the variation varies within a bucket");
     const bool varies = low.draws > 1;
     if (varies && ended) cannotDerive("the varying rolls are not one run from the lowest");
     if (!varies && !ended) {
-      end = lowestOf(p, variationRollBuckets);
+      end = lowestOf(roll, variationRollBuckets);
       ended = true;
     }
   }
@@ -265,10 +274,10 @@ constexpr std::uint32_t deriveVaryingStates() {
 inline constexpr std::uint32_t varyingStates = deriveVaryingStates();
 
 struct VariationTables {
-  // For each slot, the class of slots that treat every gem alike, or rare.
+  // For each slot, the class of slots that treat every gem alike, or leftToTheRules.
   std::array<std::uint8_t, slotCount> classOf{};
-  // For each rare slot and bucket of the draw after it: the class, or rare when the
-  // step chain repeats once more.
+  // For each slot left to the rules and bucket of the draw after it: the class, or
+  // leftToTheRules when the step chain repeats once more.
   std::array<std::uint8_t, chainSlotCount> chainClassOf{};
   std::size_t classCount = 0;
   // Per class: what it makes of each value of selection, and how many draws it takes.
@@ -278,8 +287,8 @@ struct VariationTables {
 };
 
 // The class of `outcome`: one that treats every value alike already, or a new one.
-constexpr std::uint8_t classOf(VariationTables& tables, const VariationOutcome& outcome) {
-  if (outcome.drawsMore) return rare;
+constexpr std::uint8_t classOfOutcome(VariationTables& tables, const VariationOutcome& outcome) {
+  if (outcome.drawsMore) return leftToTheRules;
   std::size_t c = 0;
   while (c < tables.classCount && !(tables.outcome[c] == outcome)) ++c;
   if (c == maxClasses) cannotDerive("more classes of variation than room for them");
@@ -288,54 +297,59 @@ constexpr std::uint8_t classOf(VariationTables& tables, const VariationOutcome& 
 }
 
 // The outcome of the lowest and of the highest varying states of the buckets given,
-// which must agree: f and q of the face draw and the draw after it, and, where
-// `chained`, c of the draw after that.
-constexpr VariationOutcome variedOutcome(std::uint32_t f, std::uint32_t q, bool chained = false,
-                                         std::uint32_t c = 0) {
-  const VariationOutcome low = outcomeOf(0, lowestOf(f, faceBuckets), lowestOf(q, lastBuckets),
-                                         chained, lowestOf(c, lastBuckets));
+// which must agree: the buckets of the face draw and of the draw after it, and, for a
+// step chain that repeats, of the draw after that.
+constexpr VariationOutcome variedOutcome(std::uint32_t faceBucket, std::uint32_t lastBucket,
+                                         std::optional<std::uint32_t> chainBucket = {}) {
+  const auto chainState = [&](auto stateOf) -> std::optional<std::uint32_t> {
+    if (!chainBucket) return std::nullopt;
+    return stateOf(*chainBucket, lastBuckets);
+  };
+  const VariationOutcome low =
+      outcomeOfDraws(0, lowestOf(faceBucket, faceBuckets), lowestOf(lastBucket, lastBuckets),
+                     chainState(lowestOf));
   const VariationOutcome high =
-      outcomeOf(varyingStates - 1, highestOf(f, faceBuckets), highestOf(q, lastBuckets), chained,
-                highestOf(c, lastBuckets));
+      outcomeOfDraws(varyingStates - 1, highestOf(faceBucket, faceBuckets),
+                     highestOf(lastBucket, lastBuckets), chainState(highestOf));
   if (!(low == high)) cannotDerive("the variation varies within a bucket");
   return low;
 }
 
 constexpr VariationTables deriveVariation() {
   VariationTables tables;
-  tables.chainClassOf.fill(rare);
+  tables.chainClassOf.fill(leftToTheRules);
   std::array<std::size_t, faceBuckets> faceDraws{};
   const std::uint32_t middle = lowestOf(faceBuckets / 2, faceBuckets);
-  const VariationOutcome unvaried = outcomeOf(varyingStates, middle, middle);
+  const VariationOutcome unvaried = outcomeOfDraws(varyingStates, middle, middle);
   if (unvaried.draws != 1 || unvaried.drawsMore) cannotDerive("an unvaried gem takes one draw");
-  tables.classOf[0] = classOf(tables, unvaried);
+  tables.classOf[0] = classOfOutcome(tables, unvaried);
   if (tables.classOf[0] != unvariedClass) cannotDerive("the first class leaves the value");
   for (std::size_t slot = 1; slot < slotCount; ++slot) {
-    const auto f = static_cast<std::uint32_t>((slot - 1) / lastBuckets);
-    const auto q = static_cast<std::uint32_t>((slot - 1) % lastBuckets);
-    const VariationOutcome outcome = variedOutcome(f, q);
-    tables.classOf[slot] = classOf(tables, outcome);
+    const auto face = static_cast<std::uint32_t>((slot - 1) / lastBuckets);
+    const auto last = static_cast<std::uint32_t>((slot - 1) % lastBuckets);
+    const VariationOutcome outcome = variedOutcome(face, last);
+    tables.classOf[slot] = classOfOutcome(tables, outcome);
     if (outcome.drawsMore) continue;
-    if (faceDraws[f] != 0 && faceDraws[f] != outcome.draws)
+    if (faceDraws[face] != 0 && faceDraws[face] != outcome.draws)
       cannotDerive("the draws of a face depend on the last draw");
-    faceDraws[f] = outcome.draws;
+    faceDraws[face] = outcome.draws;
   }
   // The chains that repeat once, after every class of a single step.
   for (std::size_t slot = 1; slot < slotCount; ++slot) {
-    if (tables.classOf[slot] != rare) continue;
-    const auto f = static_cast<std::uint32_t>((slot - 1) / lastBuckets);
-    const auto q = static_cast<std::uint32_t>((slot - 1) % lastBuckets);
-    for (std::uint32_t c = 0; c < lastBuckets; ++c) {
-      const VariationOutcome chained = variedOutcome(f, q, true, c);
+    if (tables.classOf[slot] != leftToTheRules) continue;
+    const auto face = static_cast<std::uint32_t>((slot - 1) / lastBuckets);
+    const auto last = static_cast<std::uint32_t>((slot - 1) % lastBuckets);
+    for (std::uint32_t chain = 0; chain < lastBuckets; ++chain) {
+      const VariationOutcome chained = variedOutcome(face, last, chain);
       if (!chained.drawsMore && chained.draws != chainDraws)
         cannotDerive("a chain that repeats once takes four draws");
-      tables.chainClassOf[slot * lastBuckets + c] = classOf(tables, chained);
+      tables.chainClassOf[slot * lastBuckets + chain] = classOfOutcome(tables, chained);
     }
   }
-  for (std::uint32_t f = 0; f < faceBuckets; ++f) {
-    if (faceDraws[f] < 2 || faceDraws[f] > variationDraws)
+  for (std::uint32_t face = 0; face < faceBuckets; ++face) {
+    if (faceDraws[face] < 2 || faceDraws[face] > variationDraws)
       cannotDerive("a face takes two or three draws");
-    if (faceDraws[f] == variationDraws) tables.threeDrawFaces |= 1u << f;
+    if (faceDraws[face] == variationDraws) tables.threeDrawFaces |= 1u << face;
   }
   return tables;
 }
@@ -354,7 +368,7 @@ constexpr GemWalkTables deriveTables() {
   tables.thirdDrawGem = selection.thirdDrawGem;
   tables.classOf = variation.classOf;
   tables.chainClassOf = variation.chainClassOf;
-  tables.varyingStatesHigh = varyingStates << 8;
+  tables.shiftedVaryingBound = varyingStates << 8;
   tables.threeDrawFaces = variation.threeDrawFaces;
   for (std::size_t c = 0; c < variation.classCount; ++c)
     tables.variation[c] = variation.outcome[c].applied;

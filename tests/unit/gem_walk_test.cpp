@@ -23,7 +23,7 @@ std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); 
 
 TEST(GemWalk, MakesTheGemOfTheRulesFromEveryState) {
   int mismatches = 0;
-  std::uint32_t rareStates = 0;
+  std::uint32_t statesLeftToTheRules = 0;
   // The report reuses the line of a kind, so a kind must stand for one name and value.
   std::array<std::optional<Gem>, gemKindCount> firstGemOfKind{};
   for (std::uint32_t state = 0; state < stateCount && mismatches < 5; ++state) {
@@ -37,7 +37,8 @@ TEST(GemWalk, MakesTheGemOfTheRulesFromEveryState) {
     // How the gem came about, as a report that shows it reads it from the walk.
     GemWalk described(state);
     const std::uint16_t kind = described.nextKind();
-    const RolledGem rolled = kind == rareGemKind ? described.nextByTheRules() : rolledGemOfKind(kind);
+    const RolledGem rolled =
+        kind == kindLeftToTheRules ? described.nextByTheRules() : rolledGemOfKind(kind);
     if (rolled.category != selected.category ||
         bitsOf(rolled.baseValue) != bitsOf(selected.gem.value) || rolled.variation != variation ||
         rolled.gem.name != expected.name || bitsOf(rolled.gem.value) != bitsOf(expected.value)) {
@@ -54,8 +55,8 @@ TEST(GemWalk, MakesTheGemOfTheRulesFromEveryState) {
                     << walked.gem.value << ", next " << walk.state() << "; the rules give "
                     << expected.name << " at " << expected.value << ", next " << source.state();
     }
-    if (walked.kind == rareGemKind) {
-      ++rareStates;
+    if (walked.kind == kindLeftToTheRules) {
+      ++statesLeftToTheRules;
       continue;
     }
     ASSERT_LT(walked.kind, gemKindCount);
@@ -71,7 +72,7 @@ TEST(GemWalk, MakesTheGemOfTheRulesFromEveryState) {
   // The rules' own path is for steps repeated twice, about 0.3 % of gems; more would mean
   // that the tables have lost their grip on the other gems, even the unusual ones: a third
   // selection draw (0.7 %) or a step chain that repeats once (1.5 %).
-  EXPECT_LT(rareStates, stateCount / 200);
+  EXPECT_LT(statesLeftToTheRules, stateCount / 200);
 }
 
 TEST(GemWalk, ContinuesFromTheStateItLeaves) {

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <utility>
 #include <optional>
-#include <bit>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fakes/fake_platform.h"
@@ -311,9 +311,13 @@ std::string expectedJsonVariation(const std::optional<AppliedVariation>& variati
   std::string text = "{\"face\": \"" + std::string(nameOf(variation->face)) + "\"";
   switch (variation->face) {
     case VariationFace::StepUp:
-    case VariationFace::StepDown: text += ", \"steps\": " + std::to_string(variation->figure); break;
+    case VariationFace::StepDown:
+      text += ", \"steps\": " + std::to_string(variation->figure);
+      break;
     case VariationFace::RaiseTenths:
-    case VariationFace::LowerTenths: text += ", \"tenths\": " + std::to_string(variation->figure); break;
+    case VariationFace::LowerTenths:
+      text += ", \"tenths\": " + std::to_string(variation->figure);
+      break;
     case VariationFace::Double:
     case VariationFace::Halve: break;
   }
@@ -347,7 +351,7 @@ std::pair<int, int> expectJsonAsText(TimeOfDay time, int count) {
   for (std::size_t i = 0; i < entries.size() && i < lines.size(); ++i) {
     SCOPED_TRACE(testing::Message() << "gem " << i + 1 << ": " << entries[i]);
     GemWalk walk(random.state());
-    ruled += walk.nextKind() == rareGemKind;
+    ruled += walk.nextKind() == kindLeftToTheRules;
     const std::uint32_t before = random.state();
     const GemSelection selected = selectGemWithCategory(random);
     RandomSource twoDraws(before);
