@@ -15,12 +15,12 @@ constexpr float memoizedReport = 1000.0f;
 
 std::optional<JsonVariation> describe(const std::optional<AppliedVariation>& variation) {
   if (!variation) return std::nullopt;
-  JsonVariation described{nameOf(variation->face), {}, variation->figure};
+  JsonVariation described{nameOf(variation->face), {}, variation->amount};
   switch (variation->face) {
     case VariationFace::StepUp:
-    case VariationFace::StepDown: described.figureName = "steps"; break;
+    case VariationFace::StepDown: described.amountKey = "steps"; break;
     case VariationFace::RaiseTenths:
-    case VariationFace::LowerTenths: described.figureName = "tenths"; break;
+    case VariationFace::LowerTenths: described.amountKey = "tenths"; break;
     case VariationFace::Double:
     case VariationFace::Halve: break;
   }
@@ -54,13 +54,11 @@ void JsonWriter::countError(CountError error) {
                 errorReportLine(error));
 }
 
-void JsonWriter::beginGems(float count) {
-  report_.begin(seed_, static_cast<std::uint32_t>(count));
-}
+void JsonWriter::beginGems(float count) { report_.begin(seed_, static_cast<std::uint32_t>(count)); }
 
 void JsonWriter::put(const RolledGem& rolled) {
-  report_.gem(JsonGem{rolled.gem.name, nameOf(rolled.category), rolled.baseValue,
-                      rolled.gem.value, describe(rolled.variation)});
+  report_.gem(JsonGem{rolled.gem.name, nameOf(rolled.category), rolled.baseValue, rolled.gem.value,
+                      describe(rolled.variation)});
 }
 
 }  // namespace kestrivo

@@ -30,7 +30,7 @@ using namespace gem_walk;
 //   whose number every die rolled on it divides (thirdDrawBuckets, faceBuckets,
 //   lastBuckets, variationRollBuckets).
 // - "the face depends on the value", "the first class leaves the value": the variation's
-//   face or figure no longer follows from its draws alone, or an unvaried gem varies.
+//   face or amount no longer follows from its draws alone, or an unvaried gem varies.
 // - "the draws taken depend on the value", "the draws of a face depend on the last draw",
 //   "a face takes two or three draws", "an unvaried gem takes one draw", "a chain that
 //   repeats once takes four draws", "the varying rolls are not one run from the lowest":
@@ -211,7 +211,7 @@ constexpr std::size_t chainDraws = 4;      // ... and after a repeat
 constexpr std::size_t maxClasses = 32;
 
 // What one choice of the variation's draws does to every value that selection gives, and
-// how a report names it (the face and its figure, which the draws alone decide).
+// how a report names it (the face and its amount, which the draws alone decide).
 struct VariationOutcome {
   std::array<float, maxValues> value{};
   std::optional<AppliedVariation> applied;

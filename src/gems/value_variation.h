@@ -23,12 +23,12 @@ enum class VariationFace : std::uint8_t {
 // The face's name as the code spells it: "StepUp" ... "StepDown".
 std::string_view nameOf(VariationFace face);
 
-// What a variation did to a value: its face and, for the faces that have one, its figure.
+// What a variation did to a value: its face and, for the faces that have one, how much.
 struct AppliedVariation {
   VariationFace face = VariationFace::Double;
   // StepUp and StepDown: the steps made (at least 1). RaiseTenths and LowerTenths: the
   // multiplier, 11 to 16 or 6 to 9. Double and Halve: 0.
-  std::uint32_t figure = 0;
+  std::uint32_t amount = 0;
 
   friend bool operator==(const AppliedVariation&, const AppliedVariation&) = default;
 };
@@ -68,36 +68,36 @@ constexpr std::optional<AppliedVariation> varyGemValue(Gem& gem, Source& source)
   if (source.rollDie(100) > 33) return std::nullopt;
   float& value = gem.value;
   const auto face = static_cast<VariationFace>(source.rollDie(6));
-  std::uint32_t figure = 0;
+  std::uint32_t amount = 0;
   switch (face) {
     case VariationFace::StepUp:
       do {
         value = stepUp(value);
-        ++figure;
+        ++amount;
       } while (source.rollDie(6) == 1);
       break;
     case VariationFace::Double: value *= 2.0f; break;
     case VariationFace::RaiseTenths: {
       const int multiplier = 10 + source.rollDie(6);
       value = scaleByTenths(value, multiplier);
-      figure = static_cast<std::uint32_t>(multiplier);
+      amount = static_cast<std::uint32_t>(multiplier);
       break;
     }
     case VariationFace::LowerTenths: {
       const int multiplier = 10 - source.rollDie(4);
       value = scaleByTenths(value, multiplier);
-      figure = static_cast<std::uint32_t>(multiplier);
+      amount = static_cast<std::uint32_t>(multiplier);
       break;
     }
     case VariationFace::Halve: value /= 2.0f; break;
     case VariationFace::StepDown:
       do {
         value = stepDown(value);
-        ++figure;
+        ++amount;
       } while (source.rollDie(6) == 6);
       break;
   }
-  return AppliedVariation{face, figure};
+  return AppliedVariation{face, amount};
 }
 
 }  // namespace kestrivo

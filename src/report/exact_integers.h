@@ -1,6 +1,6 @@
 #pragma once
 // The integer types and the table of powers of ten behind the exact decimal arithmetic of
-// the numeric field. Fixed widths throughout, so that every figure comes out the same
+// the numeric field. Fixed widths throughout, so that every digit comes out the same
 // where std::size_t has 32 bits.
 
 #include <array>

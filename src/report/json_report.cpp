@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t longestPlainName = 64;
 
 // The longest gem entry: about 100 characters of keys and punctuation, a plain name, a
-// category and a face name, two numbers of at most 48 characters and a 10-digit figure.
+// category and a face name, two numbers of at most 48 characters and a 10-digit amount.
 constexpr std::size_t gemEntryCapacity = 384;
 
 char* put(char* out, std::string_view text) {
@@ -92,11 +92,11 @@ char* JsonReport::putGemFields(char* out, const JsonGem& gem) {
   if (!gem.variation) return put(out, "null}");
   out = put(out, "{\"face\": ");
   out = putString(out, gem.variation->face);
-  if (!gem.variation->figureName.empty()) {
+  if (!gem.variation->amountKey.empty()) {
     out = put(out, ", ");
-    out = putString(out, gem.variation->figureName);
+    out = putString(out, gem.variation->amountKey);
     out = put(out, ": ");
-    out = putNumber(out, gem.variation->figure);
+    out = putNumber(out, gem.variation->amount);
   }
   return put(out, "}}");
 }
@@ -154,10 +154,10 @@ void JsonReport::gem(const JsonGem& gem) {
 
 void JsonReport::end(float total) {
   char number[48];
-  const std::string_view figure(number,
-                                static_cast<std::size_t>(writeJsonNumber(number, total) - number));
+  const std::string_view text(number,
+                              static_cast<std::size_t>(writeJsonNumber(number, total) - number));
   output_.append("\n], \"total\": ");
-  output_.append(figure);
+  output_.append(text);
   output_.append("}\n");
 }
 

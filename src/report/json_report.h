@@ -19,12 +19,12 @@ struct JsonSeed {
   std::uint16_t word = 0;
 };
 
-// What the variation did to a gem: its face's name and, when the face has one, its figure
-// under the figure's name ("steps" or "tenths"); an empty figure name means none.
+// What the variation did to a gem: its face's name and, when the face has one, its amount
+// under the amount's key ("steps" or "tenths"); an empty key means none.
 struct JsonVariation {
   std::string_view face;
-  std::string_view figureName;
-  std::uint32_t figure = 0;
+  std::string_view amountKey;
+  std::uint32_t amount = 0;
 };
 
 // The name may be any text; the category and the variation's names are the code's own

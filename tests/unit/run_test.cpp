@@ -312,11 +312,11 @@ std::string expectedJsonVariation(const std::optional<AppliedVariation>& variati
   switch (variation->face) {
     case VariationFace::StepUp:
     case VariationFace::StepDown:
-      text += ", \"steps\": " + std::to_string(variation->figure);
+      text += ", \"steps\": " + std::to_string(variation->amount);
       break;
     case VariationFace::RaiseTenths:
     case VariationFace::LowerTenths:
-      text += ", \"tenths\": " + std::to_string(variation->figure);
+      text += ", \"tenths\": " + std::to_string(variation->amount);
       break;
     case VariationFace::Double:
     case VariationFace::Halve: break;

@@ -84,7 +84,7 @@ std::ostream& operator<<(std::ostream& out, const VariationCase& c) { return out
 
 // For readable failures of the reported variation.
 void PrintTo(const AppliedVariation& made, std::ostream* out) {
-  *out << nameOf(made.face) << " " << made.figure;
+  *out << nameOf(made.face) << " " << made.amount;
 }
 
 namespace {
