@@ -27,64 +27,73 @@ namespace decimal_figure_detail {
 // fits in 128 bits.
 inline constexpr auto powersOfFive = powersOf<u128, 5, 45>();
 
-constexpr DecimalFigure figureOfInteger(u128 n) {
-  int count = 1;
-  while (count < 39 && n >= powersOfTen[static_cast<std::size_t>(count)]) ++count;
-  if (count <= 16) {
-    return {static_cast<u64>(n * powersOfTen[static_cast<std::size_t>(16 - count)]), count - 1};
+constexpr DecimalFigure figureOfInteger(u128 integer) {
+  int digitCount = 1;
+  while (digitCount < 39 && integer >= powersOfTen[static_cast<std::size_t>(digitCount)])
+    ++digitCount;
+  if (digitCount <= 16) {
+    return {static_cast<u64>(integer * powersOfTen[static_cast<std::size_t>(16 - digitCount)]),
+            digitCount - 1};
   }
-  const u128 unit = powersOfTen[static_cast<std::size_t>(count - 16)];
-  u128 kept = n / unit;
-  if (n % unit >= unit / 2) ++kept;
-  if (kept == tenTo16) return {tenTo15, count};
-  return {static_cast<u64>(kept), count - 1};
+  const u128 unit = powersOfTen[static_cast<std::size_t>(digitCount - 16)];
+  u128 kept = integer / unit;
+  if (integer % unit >= unit / 2) ++kept;
+  if (kept == tenTo16) return {tenTo15, digitCount};
+  return {static_cast<u64>(kept), digitCount - 1};
 }
 
-// floor(m x 2^q x 10^k), and whether the part dropped is at least one half; the result
-// must be below 2^64 (the callers keep it below 10^17).
+// floor(significand x 2^exponentOfTwo x 10^exponentOfTen), and whether the part dropped is
+// at least one half; the result must be below 2^64 (the callers keep it below 10^17).
 struct Scaled {
   u64 whole;
   bool half;
 };
 
-constexpr Scaled scaleByPowerOfTen(u64 m, int q, int k) {
-  // m x 10^k x 2^q = m x 5^k x 2^(k + q): the product m x 5^k is formed in 192 bits,
-  // hi x 2^64 + lo, since 5^k reaches 2^142 for the smallest subnormals.
-  u64 b = m;
-  int rest = k;
-  if (k > 44) {
-    b = m * static_cast<u64>(powersOfFive[static_cast<std::size_t>(k - 44)]);
-    rest = 44;
+constexpr Scaled scaleByPowerOfTen(u64 significand, int exponentOfTwo, int exponentOfTen) {
+  // The value is significand x 5^exponentOfTen x 2^(exponentOfTen + exponentOfTwo): the
+  // product with the power of five is formed in 192 bits, high x 2^64 + low, since that
+  // power reaches 2^142 for the smallest subnormals. The table ends at 5^44; the fives
+  // beyond it, at most 5^16, multiply the significand first, which stays below 2^64.
+  u64 multiplicand = significand;
+  int tabledFives = exponentOfTen;
+  if (exponentOfTen > 44) {
+    multiplicand =
+        significand * static_cast<u64>(powersOfFive[static_cast<std::size_t>(exponentOfTen - 44)]);
+    tabledFives = 44;
   }
-  const u128 c = powersOfFive[static_cast<std::size_t>(rest)];
-  const u128 low = u128{b} * static_cast<u64>(c);
-  const u128 hi = u128{b} * static_cast<u64>(c >> 64) + (low >> 64);
-  const u64 lo = static_cast<u64>(low);
-  const int s = -q - k;
-  if (s <= 0) return {static_cast<u64>(((hi << 64) | lo) << -s), false};
-  if (s < 64) {
-    return {static_cast<u64>((hi << (64 - s)) | (lo >> s)), ((lo >> (s - 1)) & 1) != 0};
+  const u128 powerOfFive = powersOfFive[static_cast<std::size_t>(tabledFives)];
+  const u128 lowProduct = u128{multiplicand} * static_cast<u64>(powerOfFive);
+  const u128 high = u128{multiplicand} * static_cast<u64>(powerOfFive >> 64) + (lowProduct >> 64);
+  const u64 low = static_cast<u64>(lowProduct);
+  // The power of two shifts the product: `shift` bits to the right, to the left if negative.
+  const int shift = -exponentOfTwo - exponentOfTen;
+  if (shift <= 0) return {static_cast<u64>(((high << 64) | low) << -shift), false};
+  if (shift < 64) {
+    return {static_cast<u64>((high << (64 - shift)) | (low >> shift)),
+            ((low >> (shift - 1)) & 1) != 0};
   }
-  if (s == 64) return {static_cast<u64>(hi), (lo >> 63) != 0};
-  return {static_cast<u64>(hi >> (s - 64)), ((hi >> (s - 65)) & 1) != 0};
+  if (shift == 64) return {static_cast<u64>(high), (low >> 63) != 0};
+  return {static_cast<u64>(high >> (shift - 64)), ((high >> (shift - 65)) & 1) != 0};
 }
 
-// A magnitude below 2^24 with bits after the binary point: m x 2^q with q < 0. It is
-// scaled by the power of ten k that brings it into [10^15, 10^16); k runs from 8 (just
-// below 2^24) to 60 (the smallest subnormal).
-constexpr DecimalFigure figureOfFraction(u64 m, int q) {
+// A magnitude below 2^24 with bits after the binary point: significand x 2^exponentOfTwo
+// with a negative exponent. It is scaled by the power of ten that brings it into
+// [10^15, 10^16), whose exponent runs from 8 (just below 2^24) to 60 (the smallest
+// subnormal).
+constexpr DecimalFigure figureOfFraction(u64 significand, int exponentOfTwo) {
   // floor(log2) of the magnitude is exact from the bits; floor of it times log10(2)
   // (78913 / 2^18, exact for these exponents) is the decimal exponent or one below it.
-  const int binaryExponent = static_cast<int>(std::bit_width(m)) - 1 + q;
-  int k = 15 - ((binaryExponent * 78913) >> 18);
-  k = std::clamp(k, 8, 60);
-  Scaled scaled = scaleByPowerOfTen(m, q, k);
+  const int leadingBitExponent = static_cast<int>(std::bit_width(significand)) - 1 + exponentOfTwo;
+  int exponentOfTen = std::clamp(15 - ((leadingBitExponent * 78913) >> 18), 8, 60);
+  Scaled scaled = scaleByPowerOfTen(significand, exponentOfTwo, exponentOfTen);
   // An estimate one too high leaves the product below 10^17; the exact product settles it.
-  while (scaled.whole >= tenTo16 && k > 8) scaled = scaleByPowerOfTen(m, q, --k);
-  while (scaled.whole < tenTo15 && k < 60) scaled = scaleByPowerOfTen(m, q, ++k);
+  while (scaled.whole >= tenTo16 && exponentOfTen > 8)
+    scaled = scaleByPowerOfTen(significand, exponentOfTwo, --exponentOfTen);
+  while (scaled.whole < tenTo15 && exponentOfTen < 60)
+    scaled = scaleByPowerOfTen(significand, exponentOfTwo, ++exponentOfTen);
   const u64 rounded = scaled.whole + (scaled.half ? 1 : 0);
-  if (rounded == tenTo16) return {tenTo15, 16 - k};
-  return {rounded, 15 - k};
+  if (rounded == tenTo16) return {tenTo15, 16 - exponentOfTen};
+  return {rounded, 15 - exponentOfTen};
 }
 
 }  // namespace decimal_figure_detail
@@ -94,16 +103,16 @@ constexpr DecimalFigure figureOfFraction(u64 m, int q) {
 // while compiling.
 constexpr DecimalFigure decimalFigure(std::uint32_t magnitudeBits) {
   using namespace decimal_figure_detail;
-  const std::uint32_t biased = magnitudeBits >> 23;
-  u64 m = magnitudeBits & 0x7F'FFFFu;
-  int q = -149;
-  if (biased != 0) {
-    m |= 0x80'0000u;
-    q = static_cast<int>(biased) - 150;
+  const std::uint32_t biasedExponent = magnitudeBits >> 23;
+  u64 significand = magnitudeBits & 0x7F'FFFFu;
+  int exponentOfTwo = -149;
+  if (biasedExponent != 0) {
+    significand |= 0x80'0000u;
+    exponentOfTwo = static_cast<int>(biasedExponent) - 150;
   }
-  if (m == 0) return {};
-  if (q >= 0) return figureOfInteger(u128{m} << q);
-  return figureOfFraction(m, q);
+  if (significand == 0) return {};
+  if (exponentOfTwo >= 0) return figureOfInteger(u128{significand} << exponentOfTwo);
+  return figureOfFraction(significand, exponentOfTwo);
 }
 
 }  // namespace kestrivo
