@@ -1,8 +1,10 @@
 #pragma once
 // The screen of a terminal that takes ANSI control sequences, drawn through the run's
 // output buffer: a scrolling region for the print area, a line feed on its last row to
-// scroll it. Where the cursor goes is the console's business; this only spells it.
+// scroll it. Where the cursor goes is the console's business; this only says it, in the
+// sequences of control_sequences.h.
 
+#include "platform/control_sequences.h"
 #include "platform/output_buffer.h"
 #include "platform/platform.h"
 
@@ -16,7 +18,7 @@ class AnsiScreen final : public ScreenDevice {
   void resize(ScreenSize size) override;
   void place(int row, int column) override;
   void put(std::string_view text) override { output_.append(text); }
-  void nextRow() override { output_.append("\r\n"); }
+  void nextRow() override { output_.append(controls::nextRow); }
   void scrollPrintArea() override;
   void finish(int row, int column) override;
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <climits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fakes/fake_platform.h"
 #include "fakes/vt_model.h"
+#include "platform/control_sequences.h"
 #include "report/console.h"
 
 namespace kestrivo {
@@ -182,6 +186,78 @@ TEST(AnsiScreenTest, AfterRawBytesTheCursorStaysWhereTheyLeftIt) {
   EXPECT_EQ(terminal.cursorRow(), 4);
   EXPECT_EQ(terminal.cursorColumn(), 12);
   EXPECT_EQ(terminal.regionBottom(), 25);
+}
+
+// Every sequence the tool writes, byte for byte: a changed byte is a changed output, and
+// the joined ones are made while compiling.
+TEST(ControlSequencesTest, EachIsTheBytesTheTerminalExpects) {
+  struct Case {
+    const char* name;
+    std::string_view sequence;
+    std::string_view bytes;
+  };
+  static_assert(controls::blankScreen == "\x1b[H\x1b[m\x1b[2J");
+  const Case cases[] = {
+      {"cursorHome", controls::cursorHome, "\x1b[H"},
+      {"normalColours", controls::normalColours, "\x1b[m"},
+      {"eraseScreen", controls::eraseScreen, "\x1b[2J"},
+      {"eraseRow", controls::eraseRow, "\x1b[2K"},
+      {"wholeScreenScrolls", controls::wholeScreenScrolls, "\x1b[r"},
+      {"saveCursor", controls::saveCursor,
+       "\x1b"
+       "7"},
+      {"restoreCursor", controls::restoreCursor,
+       "\x1b"
+       "8"},
+      {"cancel", controls::cancel, "\x18"},
+      {"carriageReturn", controls::carriageReturn, "\r"},
+      {"nextRow", controls::nextRow, "\r\n"},
+      {"blankScreen", controls::blankScreen, "\x1b[H\x1b[m\x1b[2J"},
+      {"blankRow", controls::blankRow, "\x1b[m\x1b[2K"},
+      {"returnAndBlankRow", controls::returnAndBlankRow, "\r\x1b[2K"},
+      {"wholeScreenScrollsCursorStays", controls::wholeScreenScrollsCursorStays,
+       "\x1b"
+       "7\x1b[r\x1b"
+       "8"},
+      {"wholeScreenScrollsAfterCut", controls::wholeScreenScrollsAfterCut,
+       "\x18\x1b"
+       "7\x1b[r\x1b"
+       "8"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.sequence, c.bytes) << c.name;
+  }
+}
+
+// The numbers in a sequence read as std::to_chars writes them, down to the extremes of
+// int, and made while compiling as at run time.
+TEST(ControlSequencesTest, NumbersAreWrittenInDecimalAsToCharsWritesThem) {
+  static_assert(controls::cursorTo(24, 1).bytes() == "\x1b[24;1H");
+  static_assert(controls::scrollRows(24).bytes() == "\x1b[1;24r");
+  const auto decimal = [](int number) {
+    char digits[12];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    return std::string(digits, result.ptr);
+  };
+  for (const int number : {0, 1, 9, 10, 99, 100, 12345, INT_MAX, -1, -40, INT_MIN}) {
+    SCOPED_TRACE(number);
+    EXPECT_EQ(controls::cursorTo(number, 7).bytes(), "\x1b[" + decimal(number) + ";7H");
+    EXPECT_EQ(controls::cursorTo(3, number).bytes(), "\x1b[3;" + decimal(number) + "H");
+    EXPECT_EQ(controls::scrollRows(number).bytes(), "\x1b[1;" + decimal(number) + "r");
+  }
+}
+
+// A signal handler writes a region and a place in one write: both fit whatever the
+// numbers, and a buffer that is full drops what comes after, never writes past its end.
+TEST(ControlSequencesTest, TheBufferHoldsTwoWholeSequencesAndDropsTheRest) {
+  controls::SequenceBuffer both;
+  both << controls::scrollRows(INT_MIN).bytes() << controls::cursorTo(INT_MIN, INT_MIN).bytes();
+  EXPECT_EQ(both.bytes(), std::string(controls::scrollRows(INT_MIN).bytes()) +
+                              std::string(controls::cursorTo(INT_MIN, INT_MIN).bytes()));
+  controls::SequenceBuffer full;
+  const std::string many(controls::SequenceBuffer::capacity + 10, 'x');
+  full << many << 42;
+  EXPECT_EQ(full.bytes(), many.substr(0, controls::SequenceBuffer::capacity));
 }
 
 }  // namespace

@@ -12,13 +12,11 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/control_sequences.h"
 #include "platform/posix/signal_guard.h"
 
 namespace kestrivo {
 namespace {
-
-// Home, normal colours, erase the whole screen.
-constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[m\x1b[2J";
 
 // How long the key prompt shows before typed-ahead keys are thrown away.
 constexpr long keyPromptPauseNanoseconds = 500'000'000;
@@ -123,7 +121,7 @@ void PosixTerminal::clearControllingTerminal() {
   if (tty < 0) return;  // no controlling terminal: nothing to clear
   // A job in the background must not wipe what the foreground shows, nor be stopped
   // for writing to the terminal.
-  if (inTerminalForeground(tty)) writeQuietly(tty, clearWholeScreen);  // a courtesy only
+  if (inTerminalForeground(tty)) writeQuietly(tty, controls::blankScreen);  // a courtesy only
   ::close(tty);
 }
 

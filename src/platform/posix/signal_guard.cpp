@@ -7,16 +7,12 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/control_sequences.h"
+
 namespace kestrivo {
 namespace {
 
 // Everything the handler touches is prepared in advance or made on its stack.
-// CAN first ends any control sequence a write cut in half; the cursor is saved around
-// the region reset, which would move it home, so the shell goes on below the output.
-constexpr char scrollWholeScreen[] =
-    "\x18\x1b"
-    "7\x1b[r\x1b"
-    "8";
 volatile std::sig_atomic_t regionGuarded = 0;
 volatile std::sig_atomic_t resumedFlag = 0;
 volatile std::sig_atomic_t resizedFlag = 0;
@@ -43,33 +39,6 @@ constexpr int endingSignals[] = {
 sigset_t handledSignals;  // all of the above, the real-time ones and SIGTSTP
 sigset_t awaitedEndings;  // those of them that are caught, can arrive and end the process
 bool handlersInstalled = false;
-
-// A control sequence made on the stack, from text and small positive numbers.
-class Sequence {
- public:
-  Sequence& operator<<(std::string_view text) {
-    for (const char c : text) put(c);
-    return *this;
-  }
-  Sequence& operator<<(int number) {
-    char digits[12];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>('0' + number % 10);
-      number /= 10;
-    } while (number > 0 && count < 12);
-    while (count > 0) put(digits[--count]);
-    return *this;
-  }
-  std::string_view bytes() const { return {bytes_, size_}; }
-
- private:
-  void put(char c) {
-    if (size_ < sizeof bytes_) bytes_[size_++] = c;
-  }
-  char bytes_[48] = {};
-  std::size_t size_ = 0;
-};
 
 void restartOutput() {
   // Output the user paused with Ctrl-S would block the repairs below until Ctrl-Q.
@@ -105,7 +74,7 @@ void putTerminalBack() {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
   }
   if (regionGuarded && !terminalWouldStop(STDOUT_FILENO, true)) {
-    writeQuietly(STDOUT_FILENO, {scrollWholeScreen, sizeof scrollWholeScreen - 1});
+    writeQuietly(STDOUT_FILENO, controls::wholeScreenScrollsAfterCut);
   }
 }
 
@@ -131,10 +100,10 @@ void setPrintAreaUpAgain() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row < 2) return;
   const int lastPrintRow = size.ws_row - 1;
-  Sequence sequence;
+  controls::SequenceBuffer sequence;
   // A region of one row is no region to a terminal.
-  if (lastPrintRow > 1) sequence << "\x1b[1;" << lastPrintRow << "r";
-  sequence << "\x1b[" << lastPrintRow << ";1H";
+  if (lastPrintRow > 1) sequence << controls::scrollRows(lastPrintRow).bytes();
+  sequence << controls::cursorTo(lastPrintRow, 1).bytes();
   writeQuietly(STDOUT_FILENO, sequence.bytes());
 }
 
@@ -279,7 +248,7 @@ void stopWhileInTerminalBackground() {
   struct sigaction input {};
   if (::sigaction(SIGTTIN, nullptr, &input) != 0 || input.sa_handler == SIG_IGN) return;
   if (regionGuarded && !terminalWouldStop(STDOUT_FILENO, true)) {
-    writeQuietly(STDOUT_FILENO, {scrollWholeScreen, sizeof scrollWholeScreen - 1});
+    writeQuietly(STDOUT_FILENO, controls::wholeScreenScrollsAfterCut);
   }
   // The stop of a job that reads its terminal from the background, until `fg`; the
   // shell has had the whole screen meanwhile, and keeps it.

@@ -3,18 +3,10 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/control_sequences.h"
+
 namespace kestrivo {
 namespace {
-
-// Home, normal colours, erase the whole screen: the same bytes as on other systems.
-constexpr std::string_view clearWholeScreen = "\x1b[H\x1b[m\x1b[2J";
-
-// CAN first ends any control sequence a write cut in half; the cursor is saved around the
-// region reset, which would move it home.
-constexpr std::string_view scrollWholeScreen =
-    "\x18\x1b"
-    "7\x1b[r\x1b"
-    "8";
 
 // How long the key prompt shows before typed-ahead keys are thrown away.
 constexpr DWORD keyPromptPauseMilliseconds = 500;
@@ -49,7 +41,8 @@ void writeQuietly(HANDLE handle, std::string_view bytes) {
 
 void putConsoleBack() {
   if (repairs.inputModeChanged.exchange(false)) SetConsoleMode(repairs.input, repairs.inputMode);
-  if (repairs.regionSet.exchange(false)) writeQuietly(repairs.output, scrollWholeScreen);
+  if (repairs.regionSet.exchange(false))
+    writeQuietly(repairs.output, controls::wholeScreenScrollsAfterCut);
   if (repairs.outputModeChanged.exchange(false)) SetConsoleMode(repairs.output, repairs.outputMode);
 }
 
@@ -198,7 +191,7 @@ void WindowsTerminal::clearControllingTerminal() {
   DWORD mode = 0;
   if (GetConsoleMode(console, &mode) != 0) {
     if (SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
-      writeQuietly(console, clearWholeScreen);
+      writeQuietly(console, controls::blankScreen);
       SetConsoleMode(console, mode);
     } else {
       fillWindowWithBlanks(console);
