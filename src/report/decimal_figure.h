@@ -84,7 +84,8 @@ constexpr DecimalFigure figureOfFraction(u64 significand, int exponentOfTwo) {
   // floor(log2) of the magnitude is exact from the bits; floor of it times log10(2)
   // (78913 / 2^18, exact for these exponents) is the decimal exponent or one below it.
   const int leadingBitExponent = static_cast<int>(std::bit_width(significand)) - 1 + exponentOfTwo;
-  int exponentOfTen = std::clamp(15 - ((leadingBitExponent * 78913) >> 18), 8, 60);
+  int exponentOfTen = 15 - ((leadingBitExponent * 78913) >> 18);
+  exponentOfTen = std::clamp(exponentOfTen, 8, 60);
   Scaled scaled = scaleByPowerOfTen(significand, exponentOfTwo, exponentOfTen);
   // An estimate one too high leaves the product below 10^17; the exact product settles it.
   while (scaled.whole >= tenTo16 && exponentOfTen > 8)
