@@ -13,7 +13,7 @@ constexpr std::array<GemKindLine, gemKindCount> makeGemKindLines() {
   const GemWalkTables derivedTables = gem_walk_derivation::deriveTables();
   std::array<GemKindLine, gemKindCount> lines{};
   for (std::size_t kind = 0; kind < gemKindCount; ++kind) {
-    char line[GemKindLine::room + ReportFieldText::room] = {};
+    char line[GemKindLine::capacity + ReportFieldText::capacity] = {};
     const std::string_view name = derivedTables.name[kind / gem_walk::classStride].view();
     const std::size_t size =
         writeGemLine(line, ReportFieldText::of(derivedTables.value[kind]), name);

@@ -16,23 +16,23 @@ namespace kestrivo {
 
 struct GemKindLine {
   // A line's text and its length; every gem line of the tables fits.
-  static constexpr std::size_t room = 48;
-  static_assert(maxGemLineSize < room);
+  static constexpr std::size_t capacity = 48;
+  static_assert(maxGemLineSize < capacity);
 
-  char text[room - 1];
+  char text[capacity - 1];
   std::uint8_t size;
 };
-static_assert(sizeof(GemKindLine) == GemKindLine::room);
+static_assert(sizeof(GemKindLine) == GemKindLine::capacity);
 
 // Indexed by WalkedGem::kind; kinds that the walk never gives hold a line of their own,
 // never written.
 extern const std::array<GemKindLine, gemKindCount> gemKindLines;
 
-// Writes the line of `kind` to `out` and returns its length. `out` has room for
-// GemKindLine::room characters: the line is copied as a whole.
+// Writes the line of `kind` to `out` and returns its length. `out` holds at least
+// GemKindLine::capacity characters: the line is copied as a whole.
 inline std::size_t writeGemKindLine(char* out, std::size_t kind) {
   const GemKindLine& line = gemKindLines[kind];
-  std::memcpy(out, &line, GemKindLine::room);
+  std::memcpy(out, &line, GemKindLine::capacity);
   return line.size;
 }
 

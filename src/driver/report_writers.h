@@ -43,7 +43,8 @@ class TextWriterBase {
  protected:
   // The line of a gem that the rules rolled, its field from the memo where there is one.
   std::size_t writeRuledGemLine(char* line, const Gem& gem) const {
-    const ReportFieldText field = fields_ ? fields_->fieldOf(gem.value) : ReportFieldText::of(gem.value);
+    const ReportFieldText field =
+        fields_ ? fields_->fieldOf(gem.value) : ReportFieldText::of(gem.value);
     return writeGemLine(line, field, gem.name);
   }
 
@@ -63,15 +64,15 @@ class StreamTextWriter final : public TextWriterBase {
   using TextWriterBase::TextWriterBase;
 
   static constexpr bool threadsLongReports = true;
-  static constexpr std::size_t gemsPerBatch = OutputBuffer::maxClaim / (GemKindLine::room + 2);
+  static constexpr std::size_t gemsPerBatch = OutputBuffer::maxClaim / (GemKindLine::capacity + 2);
 
   struct Batch {
-    char* room;
-    char* line;  // where the next line goes
+    char* start;  // of the claim
+    char* line;   // where the next line goes
   };
   Batch beginBatch() {
-    char* const room = console_.claimStreamLines(gemsPerBatch, GemKindLine::room);
-    return {room, room};
+    char* const start = console_.claimStreamLines(gemsPerBatch, GemKindLine::capacity);
+    return {start, start};
   }
   [[gnu::always_inline]] void put(Batch& batch, std::uint16_t kind) {
     batch.line = Console::endStreamLine(batch.line, writeGemKindLine(batch.line, kind));
@@ -79,7 +80,7 @@ class StreamTextWriter final : public TextWriterBase {
   void put(Batch& batch, const RolledGem& rolled) {
     batch.line = Console::endStreamLine(batch.line, writeRuledGemLine(batch.line, rolled.gem));
   }
-  void endBatch(const Batch& batch) { console_.commitStreamLines(batch.room, batch.line); }
+  void endBatch(const Batch& batch) { console_.commitStreamLines(batch.start, batch.line); }
 };
 
 // The text report in Screen mode: one line at a time, for the console to place.
@@ -93,10 +94,10 @@ class ScreenTextWriter final : public TextWriterBase {
   struct Batch {};
   Batch beginBatch() { return {}; }
   void put(Batch&, std::uint16_t kind) {
-    console_.commitLine(writeGemKindLine(console_.claimLine(GemKindLine::room), kind));
+    console_.commitLine(writeGemKindLine(console_.claimLine(GemKindLine::capacity), kind));
   }
   void put(Batch&, const RolledGem& rolled) {
-    console_.commitLine(writeRuledGemLine(console_.claimLine(GemKindLine::room), rolled.gem));
+    console_.commitLine(writeRuledGemLine(console_.claimLine(GemKindLine::capacity), rolled.gem));
   }
   void endBatch(const Batch&) {}
 };
@@ -105,7 +106,8 @@ class ScreenTextWriter final : public TextWriterBase {
 // rolls nothing.
 class JsonWriter final {
  public:
-  JsonWriter(OutputBuffer& output, const JsonSeed& seed) : output_(output), report_(output), seed_(seed) {}
+  JsonWriter(OutputBuffer& output, const JsonSeed& seed)
+      : output_(output), report_(output), seed_(seed) {}
 
   static constexpr bool threadsLongReports = false;
   static constexpr std::size_t gemsPerBatch = 64;

@@ -281,7 +281,7 @@ static_assert([] {
     if (!tilesOneToHundred(category.table)) return false;
   return true;
 }());
-// Report lines are made in room sized for the longest name.
+// Report lines are made in buffers sized for the longest name.
 static_assert([] {
   for (const CategoryData& category : categories)
     for (const GemTableEntry& entry : category.table)

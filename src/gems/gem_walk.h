@@ -43,7 +43,8 @@ inline constexpr std::uint32_t selectionDraws = 2;  // most often
 inline constexpr std::size_t slotCount = 1 + faceBuckets * lastBuckets;
 // A step chain that repeats: slot * 12 + c, c the twelfth of the draw after the repeat.
 inline constexpr std::size_t chainSlotCount = slotCount * lastBuckets;
-// Room for one selected gem per table entry, and for the classes of variation of each.
+// The tables' capacity: one selected gem per table entry, and the classes of variation of
+// each.
 inline constexpr std::size_t maxSelectedGems = 200;
 inline constexpr std::size_t classStride = 17;
 // The class of variation of a gem whose value stays.

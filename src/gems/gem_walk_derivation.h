@@ -22,8 +22,8 @@ using namespace gem_walk;
 // which is not constexpr, stops the compiler and shows the reason. (Not a throw: some
 // targets build without exceptions.) Each reason names an assumption of the walk that a
 // change of the gem tables or of the variation has broken, and what to change:
-// - "more distinct values than room for them", "more classes of variation than room for
-//   them", "more groups of third draws than room for them": a table grew; raise
+// - "more distinct values than the tables hold", "more classes of variation than the
+//   tables hold", "more groups of third draws than the tables hold": a table grew; raise
 //   maxValues, maxClasses with classStride, or lower firstThirdDrawGroup (gem_walk.h).
 // - "a third draw varies within a bucket", "the variation varies within a bucket": a die
 //   no longer has the same face for every state of a bucket; cut that draw into buckets
@@ -127,7 +127,7 @@ constexpr std::uint8_t idOf(SelectionTables& tables, const GemSelection& selecte
   if (i == tables.gemCount) {
     std::size_t v = 0;
     while (v < tables.valueCount && !sameValue(tables.value[v], gem.value)) ++v;
-    if (v == maxValues) cannotDerive("more distinct values than room for them");
+    if (v == maxValues) cannotDerive("more distinct values than the tables hold");
     if (v == tables.valueCount) tables.value[tables.valueCount++] = gem.value;
     tables.valueOf[i] = static_cast<std::uint8_t>(v);
     tables.category[i] = selected.category;
@@ -160,7 +160,7 @@ constexpr std::uint8_t thirdDrawGroupOf(SelectionTables& tables, std::uint32_t c
     return true;
   };
   while (group < tables.thirdDrawGroupCount && !sameIds(group)) ++group;
-  if (group == thirdDrawGroups) cannotDerive("more groups of third draws than room for them");
+  if (group == thirdDrawGroups) cannotDerive("more groups of third draws than the tables hold");
   if (group == tables.thirdDrawGroupCount) {
     for (std::uint32_t third = 0; third < thirdDrawBuckets; ++third)
       tables.thirdDrawGem[group * thirdDrawBuckets + third] = ids[third];
@@ -291,7 +291,7 @@ constexpr std::uint8_t classOfOutcome(VariationTables& tables, const VariationOu
   if (outcome.drawsMore) return leftToTheRules;
   std::size_t c = 0;
   while (c < tables.classCount && !(tables.outcome[c] == outcome)) ++c;
-  if (c == maxClasses) cannotDerive("more classes of variation than room for them");
+  if (c == maxClasses) cannotDerive("more classes of variation than the tables hold");
   if (c == tables.classCount) tables.outcome[tables.classCount++] = outcome;
   return static_cast<std::uint8_t>(c);
 }

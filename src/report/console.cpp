@@ -108,8 +108,8 @@ void Console::writeScreenText(std::string_view text) {
   while (!text.empty()) {
     // A character never lands beyond the last column: it continues on the next row.
     if (column_ > size_.columns) screenLineEnd();
-    const auto room = static_cast<std::size_t>(size_.columns - column_ + 1);
-    const std::string_view piece = text.substr(0, room);
+    const auto columnsLeft = static_cast<std::size_t>(size_.columns - column_ + 1);
+    const std::string_view piece = text.substr(0, columnsLeft);
     showCursor();
     screen_.put(piece);
     column_ += static_cast<int>(piece.size());
@@ -125,8 +125,8 @@ void Console::followRawBytes(std::string_view bytes) {
     while (!text.empty()) {
       // The terminal wraps before a character beyond the last column, as the console does.
       if (column_ > size_.columns) followLineEnd();
-      const auto room = static_cast<std::size_t>(size_.columns - column_ + 1);
-      const std::size_t taken = text.size() < room ? text.size() : room;
+      const auto columnsLeft = static_cast<std::size_t>(size_.columns - column_ + 1);
+      const std::size_t taken = text.size() < columnsLeft ? text.size() : columnsLeft;
       column_ += static_cast<int>(taken);
       text.remove_prefix(taken);
     }

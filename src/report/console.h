@@ -30,9 +30,9 @@ class Console {
     endLine();
   }
 
-  // Room for a line of at most `size` characters (below OutputBuffer::maxClaim), to be
+  // Space for a line of at most `size` characters (below OutputBuffer::maxClaim), to be
   // made in place and then written with commitLine(), which adds the line end. In Stream
-  // mode the room is in the output buffer itself: a long report writes millions of lines.
+  // mode the space is in the output buffer itself: a long report writes millions of lines.
   // Both are inline: a long report calls them for each of its millions of lines.
   char* claimLine(std::size_t size) {
     if (mode_ == ConsoleMode::Stream) {
@@ -43,7 +43,7 @@ class Console {
     }
     return claimedLine_;
   }
-  // Writes the first `size` characters made in the room of the last claimLine().
+  // Writes the first `size` characters made in the space of the last claimLine().
   void commitLine(std::size_t size) {
     if (mode_ == ConsoleMode::Stream) {
       commitStreamLines(claimedLine_, endStreamLine(claimedLine_, size));
@@ -52,10 +52,10 @@ class Console {
     writeLine({line_, size});
   }
 
-  // Stream mode only: room for `count` lines of at most `size` characters each, one after
+  // Stream mode only: space for `count` lines of at most `size` characters each, one after
   // the other in the output buffer itself. Each line is made in place and ended with
   // endStreamLine(), and the batch is written with commitStreamLines(). A long report
-  // claims room for its millions of lines this way, a batch at a time, so that nothing
+  // claims space for its millions of lines this way, a batch at a time, so that nothing
   // between one line and the next is kept in memory: the cursor stays in a register.
   bool streams() const { return mode_ == ConsoleMode::Stream; }
   char* claimStreamLines(std::size_t count, std::size_t size) {
@@ -69,9 +69,9 @@ class Console {
     line[size + 1] = '\n';
     return line + size + 2;
   }
-  // Writes the lines made from `room`, the last claim, up to `end`.
-  void commitStreamLines(const char* room, const char* end) {
-    output_.commit(static_cast<std::size_t>(end - room));
+  // Writes the lines made from `start`, the start of the last claim, up to `end`.
+  void commitStreamLines(const char* start, const char* end) {
+    output_.commit(static_cast<std::size_t>(end - start));
   }
 
   // The error report and its key prompt: printable text and CR LF pairs, which go to
@@ -117,7 +117,7 @@ class Console {
   // screen is the shell's again, and the rest is written where the terminal's cursor is.
   bool wroteRaw_ = false;
   bool screenGivenBack_ = false;
-  // The room of the last claimLine(): in the output buffer, or in Screen mode line_,
+  // The space of the last claimLine(): in the output buffer, or in Screen mode line_,
   // where the line is made before it is put on the screen.
   char* claimedLine_ = nullptr;
   char line_[OutputBuffer::maxClaim];

@@ -182,7 +182,7 @@ constexpr char* writeNotFinite(char* out, bool negative, std::uint32_t magnitude
 
 }  // namespace numeric_field_detail
 
-// Writes the field filled with `value` to `out`, which has room for maxFieldWidth(field)
+// Writes the field filled with `value` to `out`, which holds at least maxFieldWidth(field)
 // characters, and returns how many it wrote. Rounds half up on the exact value; '%' and
 // a wider text when the amount overflows. Infinities and NaN, which the tool never makes,
 // give "%INF", "%-INF" and "%NAN". Constant, too, like the figure under it.

@@ -11,7 +11,8 @@ static_assert(TotalLinePicture.substr(0, report_lines_detail::fieldPictureLength
 
 std::string formatGemLine(const Gem& gem) {
   std::string line(
-      ReportFieldText::room + report_lines_detail::gemLineLiteral.size() + gem.name.size(), ' ');
+      ReportFieldText::capacity + report_lines_detail::gemLineLiteral.size() + gem.name.size(),
+      ' ');
   line.resize(writeGemLine(line.data(), ReportFieldText::of(gem.value), gem.name));
   return line;
 }

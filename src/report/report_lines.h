@@ -21,13 +21,13 @@ namespace kestrivo {
 inline constexpr std::string_view GemLinePicture = "###,###.## gp &";
 inline constexpr std::string_view TotalLinePicture = "###,###.## gp";
 
-// A report field's text in room of a fixed size, so that a line takes it with one copy
-// of that size whatever the field's length: a long report makes millions of lines.
+// A report field's text in a buffer of a fixed capacity, so that a line takes it with one
+// copy of that size whatever the field's length: a long report makes millions of lines.
 struct ReportFieldText {
-  static constexpr std::size_t room = 16;  // the widest field, 15 characters, and one more
-  static_assert(maxFieldWidth(reportField) <= room);
+  static constexpr std::size_t capacity = 16;  // the widest field, 15 characters, and one more
+  static_assert(maxFieldWidth(reportField) <= capacity);
 
-  char bytes[room] = {};
+  char bytes[capacity] = {};
   std::uint8_t size = 0;
 
   static constexpr ReportFieldText of(float value) {
@@ -38,10 +38,10 @@ struct ReportFieldText {
   constexpr std::string_view view() const { return {bytes, size}; }
 };
 
-// The room that a gem line of the tables takes: the widest field, " gp ", the longest
-// name. It is wider than ReportFieldText::room.
+// The longest gem line of the tables: the widest field, " gp ", the longest name. It is
+// longer than ReportFieldText::capacity.
 inline constexpr std::size_t maxGemLineSize = maxFieldWidth(reportField) + 4 + maxGemNameLength;
-static_assert(maxGemLineSize >= ReportFieldText::room);
+static_assert(maxGemLineSize >= ReportFieldText::capacity);
 
 namespace report_lines_detail {
 
@@ -62,12 +62,12 @@ constexpr char* put(char* out, const char* text, std::size_t size) {
 }  // namespace report_lines_detail
 
 // Writes the gem line of a field and a name to `out` and returns how many characters it
-// wrote. `out` has room for the line and for at least ReportFieldText::room characters.
+// wrote. `out` holds the line, and no fewer than ReportFieldText::capacity characters.
 constexpr std::size_t writeGemLine(char* out, const ReportFieldText& field, std::string_view name) {
   using namespace report_lines_detail;
-  // One copy of the whole room: what it puts past the field is written over by the rest
-  // of the line or lies past its end.
-  put(out, field.bytes, ReportFieldText::room);
+  // One copy of the field's whole buffer: what it puts past the field is written over by
+  // the rest of the line or lies past its end.
+  put(out, field.bytes, ReportFieldText::capacity);
   char* end = put(out + field.size, gemLineLiteral.data(), gemLineLiteral.size());
   end = put(end, name.data(), name.size());
   return static_cast<std::size_t>(end - out);

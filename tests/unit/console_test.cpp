@@ -319,9 +319,9 @@ TEST(ScreenConsoleTest, AfterRawBytesTheVisibleCursorStaysWhereTheyLeftIt) {
   EXPECT_EQ(rig.screen.finishedAt, std::make_pair(0, 0));
 }
 
-TEST(ClaimedLineTest, ConsoleWritesLinesMadeInItsRoomAsItWritesTexts) {
+TEST(ClaimedLineTest, ConsoleWritesLinesMadeInPlaceAsItWritesTexts) {
   // Both modes, lines longer than a row, which wrap, and enough of them to scroll; each
-  // line is made in room claimed for more than it takes.
+  // line is made in space claimed for more than it takes.
   const std::vector<std::string> lines = {"     10.00 gp Banded Agate", "", "  2,570.00 gp",
                                           "%2,560,000.00 gp Purple Star Cowrie",
                                           std::string(85, 'x')};
@@ -333,8 +333,8 @@ TEST(ClaimedLineTest, ConsoleWritesLinesMadeInItsRoomAsItWritesTexts) {
     text.console.clearScreen();
     for (int repeat = 0; repeat < 6; ++repeat) {
       for (const std::string& line : lines) {
-        char* room = made.console.claimLine(100);
-        std::copy(line.begin(), line.end(), room);
+        char* claimed = made.console.claimLine(100);
+        std::copy(line.begin(), line.end(), claimed);
         made.console.commitLine(line.size());
         text.console.writeLine(line);
       }

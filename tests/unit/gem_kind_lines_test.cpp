@@ -32,12 +32,12 @@ TEST(GemKindLines, EveryKindHasTheReferenceLineOfItsNameAndValue) {
 
 TEST(GemKindLines, AKindsLineIsCopiedWholeAndEndsWhereItsLengthSays) {
   const std::size_t kind = 3;  // the first gem of the walk's tables, varied by class 3
-  char out[GemKindLine::room + 1];
-  out[GemKindLine::room] = '#';
+  char out[GemKindLine::capacity + 1];
+  out[GemKindLine::capacity] = '#';
   const std::size_t size = writeGemKindLine(out, kind);
   EXPECT_EQ(std::string_view(out, size),
             std::string_view(gemKindLines[kind].text, gemKindLines[kind].size));
-  EXPECT_EQ(out[GemKindLine::room], '#');  // nothing past the room
+  EXPECT_EQ(out[GemKindLine::capacity], '#');  // nothing past the capacity
 }
 
 }  // namespace

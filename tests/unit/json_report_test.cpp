@@ -55,7 +55,7 @@ TEST(JsonNumber, ShortestPlainDecimalThatReadsBackAsTheSameFloat) {
   }
 }
 
-TEST(JsonNumber, TheExtremesFitTheirRoomAndReadBack) {
+TEST(JsonNumber, TheExtremesFitIn48CharactersAndReadBack) {
   // The longest numbers of all: the largest float, and the smallest subnormal with its 44
   // zeros after the point.
   for (const float value : {std::numeric_limits<float>::max(), fromBits(1), fromBits(0x00800001),

@@ -114,8 +114,8 @@ TEST(GemLine, TheLineOfARememberedFieldIsTheReferenceLine) {
   }
 }
 
-TEST(GemLine, TheShortestLineShowsNothingOfTheFieldsFixedRoom) {
-  // The field is taken in one copy of its whole room; a line shorter than that room must
+TEST(GemLine, TheShortestLineShowsNothingOfTheFieldsFixedCapacity) {
+  // The field is taken in one copy of its whole buffer; a line shorter than that must
   // still be exactly the field, " gp " and the name.
   ReportFieldMemo memo;
   char out[maxGemLineSize];
