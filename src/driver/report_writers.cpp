@@ -56,7 +56,7 @@ void JsonWriter::countError(CountError error) {
 
 void JsonWriter::beginGems(float count) { report_.begin(seed_, static_cast<std::uint32_t>(count)); }
 
-void JsonWriter::put(const RolledGem& rolled) {
+void JsonWriter::writeGem(const RolledGem& rolled) {
   report_.gem(JsonGem{rolled.gem.name, nameOf(rolled.category), rolled.baseValue, rolled.gem.value,
                       describe(rolled.variation)});
 }

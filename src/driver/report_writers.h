@@ -121,12 +121,12 @@ class JsonWriter final {
 
   struct Batch {};
   Batch beginBatch() { return {}; }
-  void put(Batch&, std::uint16_t kind) { put(rolledGemOfKind(kind)); }
-  void put(Batch&, const RolledGem& rolled) { put(rolled); }
+  void put(Batch&, std::uint16_t kind) { writeGem(rolledGemOfKind(kind)); }
+  void put(Batch&, const RolledGem& rolled) { writeGem(rolled); }
   void endBatch(const Batch&) {}
 
  private:
-  void put(const RolledGem& rolled);
+  void writeGem(const RolledGem& rolled);
 
   OutputBuffer& output_;
   JsonReport report_;

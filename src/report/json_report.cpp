@@ -16,7 +16,8 @@ constexpr std::size_t longestPlainName = 64;
 // category and a face name, two numbers of at most 48 characters and a 10-digit amount.
 constexpr std::size_t gemEntryCapacity = 384;
 
-char* put(char* out, std::string_view text) {
+// Copies the text to `out`; gives where it ends.
+char* copyText(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
@@ -42,14 +43,15 @@ void appendString(std::string& out, std::string_view text) {
 }
 
 // A short name known to need no escape (table names, category and face names).
-char* putString(char* out, std::string_view text) {
+char* writePlainString(char* out, std::string_view text) {
   *out++ = '"';
-  out = put(out, text);
+  out = copyText(out, text);
   *out++ = '"';
   return out;
 }
 
-char* putNumber(char* out, std::uint32_t number) {
+// At most 10 digits.
+char* writeWholeNumber(char* out, std::uint32_t number) {
   return std::to_chars(out, out + 10, number).ptr;
 }
 
@@ -58,9 +60,9 @@ std::string seedObject(const JsonSeed& seed) {
   const auto two = [](int n) {
     return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
   };
-  const TimeOfDay& t = seed.time;
-  std::string text = "{\"time\": \"" + std::to_string(t.hours) + ":" + two(t.minutes) + ":" +
-                     two(t.seconds) + "." + two(t.hundredths) + "\", \"word\": ";
+  const TimeOfDay& time = seed.time;
+  std::string text = "{\"time\": \"" + std::to_string(time.hours) + ":" + two(time.minutes) + ":" +
+                     two(time.seconds) + "." + two(time.hundredths) + "\", \"word\": ";
   text += std::to_string(seed.word);
   text += '}';
   return text;
@@ -76,29 +78,29 @@ bool plainText(std::string_view text) {
 
 char* writeJsonNumber(char* out, float value) {
   // JSON has no infinity; a value doubled past the largest float is no number any more.
-  if (!std::isfinite(value)) return put(out, "null");
+  if (!std::isfinite(value)) return copyText(out, "null");
   return std::to_chars(out, out + 48, value, std::chars_format::fixed).ptr;
 }
 
 // Everything of a gem entry after its name.
-char* JsonReport::putGemFields(char* out, const JsonGem& gem) {
-  out = put(out, ", \"category\": ");
-  out = putString(out, gem.category);
-  out = put(out, ", \"base_value\": ");
+char* JsonReport::writeGemFields(char* out, const JsonGem& gem) {
+  out = copyText(out, ", \"category\": ");
+  out = writePlainString(out, gem.category);
+  out = copyText(out, ", \"base_value\": ");
   out = numbers_.write(out, gem.baseValue);
-  out = put(out, ", \"value\": ");
+  out = copyText(out, ", \"value\": ");
   out = numbers_.write(out, gem.value);
-  out = put(out, ", \"variation\": ");
-  if (!gem.variation) return put(out, "null}");
-  out = put(out, "{\"face\": ");
-  out = putString(out, gem.variation->face);
+  out = copyText(out, ", \"variation\": ");
+  if (!gem.variation) return copyText(out, "null}");
+  out = copyText(out, "{\"face\": ");
+  out = writePlainString(out, gem.variation->face);
   if (!gem.variation->amountKey.empty()) {
-    out = put(out, ", ");
-    out = putString(out, gem.variation->amountKey);
-    out = put(out, ": ");
-    out = putNumber(out, gem.variation->amount);
+    out = copyText(out, ", ");
+    out = writePlainString(out, gem.variation->amountKey);
+    out = copyText(out, ": ");
+    out = writeWholeNumber(out, gem.variation->amount);
   }
-  return put(out, "}}");
+  return copyText(out, "}}");
 }
 
 JsonNumberMemo::JsonNumberMemo() : slots_(new Slot[slotCount]) {
@@ -114,7 +116,7 @@ JsonNumberMemo::JsonNumberMemo() : slots_(new Slot[slotCount]) {
 char* JsonNumberMemo::write(char* out, float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
   Slot& slot = slots_[(bits * 0x9E3779B1u) >> 24];  // the top 8 bits of a Fibonacci hash
-  if (slot.bits == bits) return put(out, {slot.text, slot.length});
+  if (slot.bits == bits) return copyText(out, {slot.text, slot.length});
   char* end = writeJsonNumber(out, value);
   const auto length = static_cast<std::size_t>(end - out);
   if (length <= longestKept && std::isfinite(value)) {
@@ -140,15 +142,15 @@ void JsonReport::gem(const JsonGem& gem) {
   if (gem.name.size() <= longestPlainName && plainText(gem.name)) {
     // Every gem of a run takes this road: the entry is made straight in the buffer.
     char* start = output_.claim(gemEntryCapacity);
-    char* out = putString(put(start, opening), gem.name);
-    output_.commit(static_cast<std::size_t>(putGemFields(out, gem) - start));
+    char* out = writePlainString(copyText(start, opening), gem.name);
+    output_.commit(static_cast<std::size_t>(writeGemFields(out, gem) - start));
     return;
   }
   std::string entry(opening);
   appendString(entry, gem.name);
   const std::size_t named = entry.size();
   entry.resize(named + gemEntryCapacity);
-  entry.resize(static_cast<std::size_t>(putGemFields(entry.data() + named, gem) - entry.data()));
+  entry.resize(static_cast<std::size_t>(writeGemFields(entry.data() + named, gem) - entry.data()));
   output_.append(entry);
 }
 

@@ -74,7 +74,7 @@ class JsonReport {
   void error(const JsonSeed& seed, std::string_view kind, std::string_view message);
 
  private:
-  char* putGemFields(char* out, const JsonGem& gem);
+  char* writeGemFields(char* out, const JsonGem& gem);
 
   OutputBuffer& output_;
   JsonNumberMemo numbers_;

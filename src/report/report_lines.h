@@ -53,7 +53,7 @@ static_assert(GemLinePicture.substr(0, fieldPictureLength) == "###,###.##");
 static_assert(GemLinePicture.substr(fieldPictureLength + gemLineLiteral.size()) == "&");
 
 // memcpy where it runs, a plain copy while compiling, where memcpy cannot run.
-constexpr char* put(char* out, const char* text, std::size_t size) {
+constexpr char* copyChars(char* out, const char* text, std::size_t size) {
   if (std::is_constant_evaluated()) return std::copy_n(text, size, out);
   std::memcpy(out, text, size);
   return out + size;
@@ -67,9 +67,9 @@ constexpr std::size_t writeGemLine(char* out, const ReportFieldText& field, std:
   using namespace report_lines_detail;
   // One copy of the field's whole buffer: what it puts past the field is written over by
   // the rest of the line or lies past its end.
-  put(out, field.bytes, ReportFieldText::capacity);
-  char* end = put(out + field.size, gemLineLiteral.data(), gemLineLiteral.size());
-  end = put(end, name.data(), name.size());
+  copyChars(out, field.bytes, ReportFieldText::capacity);
+  char* end = copyChars(out + field.size, gemLineLiteral.data(), gemLineLiteral.size());
+  end = copyChars(end, name.data(), name.size());
   return static_cast<std::size_t>(end - out);
 }
 
