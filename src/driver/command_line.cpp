@@ -5,15 +5,36 @@
 #include <variant>
 
 #include "driver/options.h"
-#include "driver/run_texts.h"
 
 namespace kestrivo {
 namespace {
 
+// --help: what the tool does, its options, and where to report bugs, in the words of the
+// usage text's contact lines.
 std::string helpText() {
-  std::string text;
-  for (std::string_view line : usageText) (text += line) += '\n';
-  return text + optionsHelpText();
+  return "Usage: kestrivo [OPTION]... n\n"
+         "Roll n gems from the gem tables of the Forgotten Realms Adventures book by TSR\n"
+         "for the AD&D Role-Playing game, and report their values in gold pieces.\n"
+         "\n" +
+         optionsHelpText() +
+         "\n"
+         "Options may stand anywhere before a lone --.\n"
+         "Report bugs through the issue tracker of this tool's project, where every\n"
+         "comment, report and suggestion is welcome.\n";
+}
+
+// --version: the version, and the copyright and licence as the package declares them.
+constexpr std::string_view versionText =
+    "kestrivo " KESTRIVO_VERSION "\n"
+    "Copyright (C) 2026 KESTRIVO developers\n"
+    "License: none. The project declares no licence for any of its files; no permission\n"
+    "beyond what copyright law itself allows is granted.\n";
+
+ReportChoice reportChoiceOf(const Options& options) {
+  const ReportFormat format = options.json  ? ReportFormat::Json
+                              : options.csv ? ReportFormat::Csv
+                                            : ReportFormat::Text;
+  return {format, options.summary};
 }
 
 int writePlain(std::string_view text, Platform& platform) {
@@ -44,11 +65,10 @@ int runCommandLine(std::span<const char* const> arguments, Platform& platform) {
   const CommandLine& line = std::get<CommandLine>(parsed);
   const Options& options = line.options;
   if (options.help) return writePlain(helpText(), platform);
-  if (options.version) return writePlain("kestrivo " KESTRIVO_VERSION "\n", platform);
+  if (options.version) return writePlain(versionText, platform);
   // The run's seed is settled here, once: the time --seed gives, or the clock's, read now.
   const TimeOfDay seed = options.seed ? *options.seed : platform.clock.timeOfDay();
-  return runTool(line.countText, seed, platform,
-                 options.json ? ReportFormat::Json : ReportFormat::Text);
+  return runTool(line.countText, seed, platform, reportChoiceOf(options));
 }
 
 }  // namespace kestrivo

@@ -1,5 +1,8 @@
 #include "driver/options.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "driver/run.h"
 
 namespace kestrivo {
@@ -40,43 +43,57 @@ OptionError badSeed(std::string_view given) {
   return {std::string(seedExample) + ", not " + quoted(given)};
 }
 
-OptionError givenTwice(std::string_view option) { return {std::string(option) + " given twice"}; }
+bool sameTime(const TimeOfDay& a, const TimeOfDay& b) {
+  return a.hours == b.hours && a.minutes == b.minutes && a.seconds == b.seconds &&
+         a.hundredths == b.hundredths;
+}
+
+bool isShortOption(std::string_view argument) {
+  for (const OptionSpec& option : optionTable)
+    if (!option.shortName.empty() && option.shortName == argument) return true;
+  return false;
+}
+
+// Whether the argument is meant as an option; "--" itself has been taken before.
+bool isOption(std::string_view argument) {
+  return argument.starts_with("--") || isShortOption(argument);
+}
 
 const OptionSpec* flagNamed(std::string_view argument) {
-  for (const OptionSpec& option : optionTable)
-    if (option.flag != nullptr && option.name == argument) return &option;
+  for (const OptionSpec& option : optionTable) {
+    if (option.flag == nullptr) continue;
+    if (option.name == argument || (!option.shortName.empty() && option.shortName == argument))
+      return &option;
+  }
   return nullptr;
 }
 
-// Reads the options into `options`; gives the index of the first argument of the count.
-std::variant<std::size_t, OptionError> readOptions(std::span<const char* const> arguments,
-                                                   Options& options) {
-  std::size_t at = 0;
-  while (at < arguments.size()) {
-    const std::string_view argument = arguments[at];
-    if (!argument.starts_with("--")) return at;
-    ++at;
-    if (argument == endOfOptions) return at;
-    if (const OptionSpec* option = flagNamed(argument)) {
-      bool& flag = options.*(option->flag);
-      if (flag) return givenTwice(argument);
-      flag = true;
-      continue;
-    }
-    std::string_view time;
-    if (argument == seedOption) {
-      if (at == arguments.size()) return badSeed({});
-      time = arguments[at++];
-    } else if (argument.starts_with(seedOption) && argument[seedOption.size()] == '=') {
-      time = argument.substr(seedOption.size() + 1);
-    } else {
-      return OptionError{"unknown option " + quoted(argument)};
-    }
-    if (options.seed) return givenTwice(seedOption);
-    options.seed = parseTimeOfDay(time);
-    if (!options.seed) return badSeed(time);
+// A time for --seed; given again, it must be the same time.
+std::optional<OptionError> takeSeed(std::string_view time, Options& options) {
+  const std::optional<TimeOfDay> parsed = parseTimeOfDay(time);
+  if (!parsed) return badSeed(time);
+  if (options.seed && !sameTime(*options.seed, *parsed))
+    return OptionError{"--seed given twice with different times"};
+  options.seed = parsed;
+  return std::nullopt;
+}
+
+// Reads one option at `at` into `options` and moves `at` past it (and past the time of
+// --seed).
+std::optional<OptionError> readOption(std::span<const char* const> arguments, std::size_t& at,
+                                      Options& options) {
+  const std::string_view argument = arguments[at++];
+  if (const OptionSpec* option = flagNamed(argument)) {
+    options.*(option->flag) = true;
+    return std::nullopt;
   }
-  return at;
+  if (argument == seedOption) {
+    if (at == arguments.size()) return badSeed({});
+    return takeSeed(arguments[at++], options);
+  }
+  if (argument.starts_with(seedOption) && argument[seedOption.size()] == '=')
+    return takeSeed(argument.substr(seedOption.size() + 1), options);
+  return OptionError{"unknown option " + quoted(argument)};
 }
 
 // Help lines start in this column, after the option.
@@ -85,9 +102,10 @@ constexpr std::size_t helpColumn = 14;
 }  // namespace
 
 std::string optionsHelpText() {
-  std::string text = "\nOptions, given before n:\n";
+  std::string text = "Options:\n";
   for (const OptionSpec& option : optionTable) {
     std::string spelled = "  ";
+    if (!option.shortName.empty()) spelled.append(option.shortName).append(", ");
     spelled += option.name;
     if (!option.argument.empty()) {
       // --seed=TIME, --seed TIME
@@ -126,7 +144,7 @@ std::optional<TimeOfDay> parseTimeOfDay(std::string_view text) {
   if (text.size() < s + 2 || text[hourDigits] != ':' || text[m + 2] != ':') return std::nullopt;
   const std::optional<int> minutes = twoDigits(text, m);
   const std::optional<int> seconds = twoDigits(text, s);
-  if (!minutes || !seconds || time.hours > 23 || *minutes > 59 || *seconds > 59)
+  if (!minutes || !seconds || time.hours > 23 || *minutes > 59 || *seconds > 60)
     return std::nullopt;
   time.minutes = *minutes;
   time.seconds = *seconds;
@@ -140,9 +158,24 @@ std::optional<TimeOfDay> parseTimeOfDay(std::string_view text) {
 
 std::variant<CommandLine, OptionError> parseCommandLine(std::span<const char* const> arguments) {
   CommandLine line;
-  const auto read = readOptions(arguments, line.options);
-  if (const auto* error = std::get_if<OptionError>(&read)) return *error;
-  line.countText = joinArguments(arguments.subspan(std::get<std::size_t>(read)));
+  std::vector<const char*> countWords;
+  std::size_t at = 0;
+  while (at < arguments.size()) {
+    const std::string_view argument = arguments[at];
+    if (argument == endOfOptions) {
+      countWords.insert(countWords.end(), arguments.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                        arguments.end());
+      break;
+    }
+    if (!isOption(argument)) {
+      countWords.push_back(arguments[at++]);
+      continue;
+    }
+    if (auto error = readOption(arguments, at, line.options)) return *error;
+  }
+  if (line.options.csv && line.options.json)
+    return OptionError{"--csv and --json cannot be given together"};
+  line.countText = joinArguments(countWords);
   return line;
 }
 

@@ -47,9 +47,9 @@ void TextWriterBase::beginGems(float count) {
   if (count >= memoizedReport) fields_ = std::make_unique<ReportFieldMemo>();
 }
 
-void JsonWriter::usage() { report_.error(seed_, "Usage", usageText.front()); }
+void JsonWriterBase::usage() { report_.error(seed_, "Usage", usageText.front()); }
 
-void JsonWriter::countError(CountError error) {
+void JsonWriterBase::countError(CountError error) {
   report_.error(seed_, error == CountError::Overflow ? "Overflow" : "TypeMismatch",
                 errorReportLine(error));
 }

@@ -10,13 +10,16 @@
 // - the gems in batches: beginBatch(), then put(batch, kind) for a gem of one of the quick
 //   walk's kinds or put(batch, rolledGem) for a gem the rules rolled, at most
 //   gemsPerBatch of them, then endBatch(batch);
-// - threadsLongReports: whether a long report may hand its output to a writer thread.
+// - threadsLongReports: whether a long report may hand its output to a writer thread;
+// - status(), where a writer has it: the run's exit status when nothing failed (CSV,
+//   which has nowhere to put the usage text or an error report, makes it 1).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "driver/gem_kind_lines.h"
+#include "driver/hoard.h"
 #include "driver/run_texts.h"
 #include "gems/gem_walk.h"
 #include "platform/output_buffer.h"
@@ -102,35 +105,49 @@ class ScreenTextWriter final : public TextWriterBase {
   void endBatch(const Batch&) {}
 };
 
-// The JSON document: no clear, no key prompt; the reason in the document when the count
-// rolls nothing.
-class JsonWriter final {
+// What both JSON documents have: no clear, no key prompt; the reason in the document when
+// the count rolls nothing; the exact total of the values beside the rules' total.
+class JsonWriterBase {
  public:
-  JsonWriter(OutputBuffer& output, const JsonSeed& seed)
+  JsonWriterBase(OutputBuffer& output, const JsonSeed& seed)
       : output_(output), report_(output), seed_(seed) {}
 
   static constexpr bool threadsLongReports = false;
-  static constexpr std::size_t gemsPerBatch = 64;
-
   void open() {}
   void usage();
   void countError(CountError error);
-  void beginGems(float count);
-  void total(float total) { report_.end(total); }
   void close() { output_.flush(); }
+
+ protected:
+  OutputBuffer& output_;
+  JsonReport report_;
+  JsonSeed seed_;
+  HoardTally tally_;
+};
+
+// The document with every gem.
+class JsonWriter final : public JsonWriterBase {
+ public:
+  using JsonWriterBase::JsonWriterBase;
+
+  static constexpr std::size_t gemsPerBatch = 64;
+  void beginGems(float count);
+  void total(float total) { report_.end(total, tally_.exactTotalCents()); }
 
   struct Batch {};
   Batch beginBatch() { return {}; }
-  void put(Batch&, std::uint16_t kind) { writeGem(rolledGemOfKind(kind)); }
-  void put(Batch&, const RolledGem& rolled) { writeGem(rolled); }
+  void put(Batch&, std::uint16_t kind) {
+    tally_.addKind(kind);
+    writeGem(rolledGemOfKind(kind));
+  }
+  void put(Batch&, const RolledGem& rolled) {
+    tally_.add(rolled);
+    writeGem(rolled);
+  }
   void endBatch(const Batch&) {}
 
  private:
   void writeGem(const RolledGem& rolled);
-
-  OutputBuffer& output_;
-  JsonReport report_;
-  JsonSeed seed_;
 };
 
 }  // namespace kestrivo

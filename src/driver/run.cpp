@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "driver/count_parser.h"
+#include "driver/hoard_writers.h"
 #include "driver/report_writers.h"
 #include "driver/run_texts.h"
 #include "gems/gem_walk.h"
@@ -82,8 +83,8 @@ class WriterThreadForRun {
 // The run's one shape, whatever the report: the count becomes a plan, and the writer
 // writes what the plan asks for.
 template <class Writer>
-void runReport(std::string_view countText, const RandomSource& random, Writer& writer,
-               Platform& platform) {
+int runReport(std::string_view countText, const RandomSource& random, Writer& writer,
+              Platform& platform) {
   writer.open();
   const CountPlan plan = planFor(parseCount(countText));
   const WriterThreadForRun thread(platform, Writer::threadsLongReports && isLong(plan));
@@ -96,22 +97,29 @@ void runReport(std::string_view countText, const RandomSource& random, Writer& w
     writer.usage();
   }
   writer.close();
+  if constexpr (requires { writer.status(); }) return writer.status();
+  return 0;
 }
 
 // The text report, on the console in the mode that the terminal asks for.
-void runText(std::string_view countText, const RandomSource& random, Platform& platform) {
+int runText(std::string_view countText, const RandomSource& random, bool summary,
+            Platform& platform) {
   Terminal& terminal = platform.terminal;
   const ConsoleMode mode = chooseConsoleMode(terminal);
   const ScreenSize size = mode == ConsoleMode::Screen ? terminal.screenSize() : ScreenSize{};
   Console console(mode, size, platform.output, platform.screen, terminal);
+  if (summary) {
+    SummaryTextWriter writer(console, terminal);
+    return runReport(countText, random, writer, platform);
+  }
   if (console.streams()) {
     StreamTextWriter writer(console, terminal);
-    runReport(countText, random, writer, platform);
-  } else {
-    ScreenTextWriter writer(console, terminal);
-    runReport(countText, random, writer, platform);
+    return runReport(countText, random, writer, platform);
   }
+  ScreenTextWriter writer(console, terminal);
+  return runReport(countText, random, writer, platform);
 }
+
 
 }  // namespace
 
@@ -124,20 +132,33 @@ std::string joinArguments(std::span<const char* const> arguments) {
   return text;
 }
 
-int runTool(std::string_view countText, TimeOfDay seed, Platform& platform, ReportFormat format) {
+int runTool(std::string_view countText, TimeOfDay seed, Platform& platform, ReportChoice report) {
   const float seconds =
       secondsSinceMidnight(seed.hours, seed.minutes, seed.seconds, seed.hundredths);
   RandomSource random;
   random.seed(seconds);
+  const JsonSeed jsonSeed{seed, seedWord(seconds)};
+  OutputBuffer& output = platform.output;
   return catchWriteError(
       [&] {
-        switch (format) {
-          case ReportFormat::Text: runText(countText, random, platform); break;
-          case ReportFormat::Json: {
-            JsonWriter writer(platform.output, JsonSeed{seed, seedWord(seconds)});
-            runReport(countText, random, writer, platform);
-            break;
-          }
+        switch (report.format) {
+          case ReportFormat::Text: return runText(countText, random, report.summary, platform);
+          case ReportFormat::Json:
+            if (report.summary) {
+              JsonSummaryWriter writer(output, jsonSeed);
+              return runReport(countText, random, writer, platform);
+            } else {
+              JsonWriter writer(output, jsonSeed);
+              return runReport(countText, random, writer, platform);
+            }
+          case ReportFormat::Csv:
+            if (report.summary) {
+              CsvSummaryWriter writer(output, platform.errors);
+              return runReport(countText, random, writer, platform);
+            } else {
+              CsvWriter writer(output, platform.errors);
+              return runReport(countText, random, writer, platform);
+            }
         }
         return 0;
       },

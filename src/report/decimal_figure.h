@@ -17,8 +17,6 @@ namespace kestrivo {
 struct DecimalFigure {
   std::uint64_t digits = 0;
   int exponent = 0;
-
-  friend constexpr bool operator==(const DecimalFigure&, const DecimalFigure&) = default;
 };
 
 namespace decimal_figure_detail {

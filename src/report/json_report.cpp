@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "report/amounts.h"
+
 namespace kestrivo {
 namespace {
 
@@ -72,6 +74,15 @@ bool plainText(std::string_view text) {
   for (const char c : text)
     if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
   return true;
+}
+
+// "\"total\": T, \"exact_total\": E}\n": the rules' total and the exact one, at most two
+// decimals.
+std::string totalsText(float total, std::uint64_t exactTotalCents) {
+  char number[48];
+  std::string text = "\"total\": ";
+  text.append(number, static_cast<std::size_t>(writeJsonNumber(number, total) - number));
+  return text + ", \"exact_total\": " + plainAmount(exactTotalCents, true) + "}\n";
 }
 
 }  // namespace
@@ -154,13 +165,52 @@ void JsonReport::gem(const JsonGem& gem) {
   output_.append(entry);
 }
 
-void JsonReport::end(float total) {
+void JsonReport::end(float total, std::uint64_t exactTotalCents) {
+  output_.append("\n], " + totalsText(total, exactTotalCents));
+}
+
+void JsonReport::openEntry() {
+  output_.append(firstGem_ ? "\n{" : ",\n{");
+  firstGem_ = false;
+}
+
+void JsonReport::beginSummary(const JsonSeed& seed, std::uint32_t count) {
+  output_.append("{\"version\": 1, \"seed\": " + seedObject(seed) + ", \"count\": " +
+                 std::to_string(count) + ", \"summary\": {\"groups\": [");
+  firstGem_ = true;
+}
+
+void JsonReport::group(const JsonGroup& group) {
+  openEntry();
+  std::string entry = "\"name\": ";
+  appendString(entry, group.name);
+  entry += ", \"category\": ";
+  appendString(entry, group.category);
   char number[48];
-  const std::string_view text(number,
-                              static_cast<std::size_t>(writeJsonNumber(number, total) - number));
-  output_.append("\n], \"total\": ");
-  output_.append(text);
-  output_.append("}\n");
+  entry += ", \"value\": ";
+  entry.append(number, static_cast<std::size_t>(writeJsonNumber(number, group.value) - number));
+  entry += ", \"count\": " + std::to_string(group.count);
+  entry += ", \"subtotal\": " + plainAmount(group.subtotalCents, true) + "}";
+  output_.append(entry);
+}
+
+void JsonReport::categories() {
+  output_.append("\n], \"categories\": [");
+  firstGem_ = true;
+}
+
+void JsonReport::category(std::string_view category, std::uint64_t count,
+                          std::uint64_t subtotalCents) {
+  openEntry();
+  std::string entry = "\"category\": ";
+  appendString(entry, category);
+  entry += ", \"count\": " + std::to_string(count);
+  entry += ", \"subtotal\": " + plainAmount(subtotalCents, true) + "}";
+  output_.append(entry);
+}
+
+void JsonReport::endSummary(float total, std::uint64_t exactTotalCents) {
+  output_.append("\n]}, " + totalsText(total, exactTotalCents));
 }
 
 void JsonReport::error(const JsonSeed& seed, std::string_view kind, std::string_view message) {

@@ -61,20 +61,42 @@ class JsonNumberMemo {
   std::unique_ptr<Slot[]> slots_;
 };
 
+// A group of identical gems: the single-precision value of one, and the exact subtotal.
+struct JsonGroup {
+  std::string_view name;
+  std::string_view category;
+  float value = 0.0f;
+  std::uint64_t count = 0;
+  std::uint64_t subtotalCents = 0;
+};
+
 class JsonReport {
  public:
   explicit JsonReport(OutputBuffer& output) : output_(output) {}
 
-  // {"version": 1, "seed": ..., "count": n, "gems": [   -- then gem() n times, then end().
+  // {"version": 1, "seed": ..., "count": n, "gems": [   -- then gem() n times, then end()
+  // with the rules' single-precision total and the exact total of the values in cents.
   void begin(const JsonSeed& seed, std::uint32_t count);
   void gem(const JsonGem& gem);
-  void end(float total);
+  void end(float total, std::uint64_t exactTotalCents);
+
+  // The document of the hoard: {"version": 1, "seed": ..., "count": n, "summary":
+  // {"groups": [ -- group() for each group, then categories(), category() for each, and
+  // endSummary() with both totals.
+  void beginSummary(const JsonSeed& seed, std::uint32_t count);
+  void group(const JsonGroup& group);
+  void categories();
+  void category(std::string_view category, std::uint64_t count, std::uint64_t subtotalCents);
+  void endSummary(float total, std::uint64_t exactTotalCents);
 
   // The whole document of a run that rolled nothing: the seed and why.
   void error(const JsonSeed& seed, std::string_view kind, std::string_view message);
 
  private:
   char* writeGemFields(char* out, const JsonGem& gem);
+
+  // Opens the next entry of an array: a line of its own, after a comma but for the first.
+  void openEntry();
 
   OutputBuffer& output_;
   JsonNumberMemo numbers_;

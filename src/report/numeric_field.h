@@ -21,6 +21,7 @@ struct NumericField {
   std::uint8_t decimalPlaces = 0;     // the '#' after it
   bool groupThousands = false;        // a ',' stands before the point
 
+  // Kept for the tests, which compare the fields that a picture's text describes.
   friend constexpr bool operator==(const NumericField&, const NumericField&) = default;
 };
 

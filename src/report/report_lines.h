@@ -35,6 +35,7 @@ struct ReportFieldText {
     text.size = static_cast<std::uint8_t>(writeNumericField(text.bytes, value, reportField));
     return text;
   }
+  // A view kept for the tests, which read a field the memo gives.
   constexpr std::string_view view() const { return {bytes, size}; }
 };
 
@@ -73,7 +74,10 @@ constexpr std::size_t writeGemLine(char* out, const ReportFieldText& field, std:
   return static_cast<std::size_t>(end - out);
 }
 
+// The gem line as a text of its own: a view kept for the tests, which compare lines. The
+// report makes its lines in place with writeGemLine.
 std::string formatGemLine(const Gem& gem);
+// The total line as a text of its own; the report writes it once, after the gems.
 std::string formatTotalLine(float total);
 
 // Remembers the report fields of recent values. A long report shows few distinct gem

@@ -51,8 +51,11 @@ TEST(CommandLineTest, BadOptionsGoToStandardErrorWithExitStatusTwo) {
       {{"--seed", "25:00", "5"},
        "kestrivo: --seed wants a time of day such as 12:34:56.78, not '25:00'"},
       {{"--seed"}, "kestrivo: --seed wants a time of day such as 12:34:56.78"},
-      {{"--json", "--json", "5"}, "kestrivo: --json given twice"},
+      {{"--seed", "1:00:00", "--seed", "2:00:00", "5"},
+       "kestrivo: --seed given twice with different times"},
       {{"--help", "--jsn"}, "kestrivo: unknown option '--jsn'"},
+      {{"5", "--foo"}, "kestrivo: unknown option '--foo'"},
+      {{"--csv", "5", "--json"}, "kestrivo: --csv and --json cannot be given together"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -71,24 +74,34 @@ TEST(CommandLineTest, BadOptionsGoToStandardErrorWithExitStatusTwo) {
 
 TEST(CommandLineTest, HelpAndVersionArePlainLinesAndReadNoCount) {
   for (const bool onTerminal : {false, true}) {
-    ToolRig rig;
-    rig.terminal.outputIsTerminal = onTerminal;
-    EXPECT_EQ(rig.run({"--version", "1E39"}), 0);
-    EXPECT_EQ(rig.sink.bytes, "kestrivo 1.0.0\n");
-    rig.expectNoClear();
-
-    ToolRig help;
-    help.terminal.outputIsTerminal = onTerminal;
-    EXPECT_EQ(help.run({"--help", "5"}), 0);
-    const std::string& text = help.sink.bytes;
-    EXPECT_EQ(text.substr(0, 20), "Usage:  KESTRIVO n\n\n");
-    for (const char* option : {"--seed=TIME", "--json", "--help", "--version", "  --  "})
-      EXPECT_NE(text.find(option), std::string::npos) << option;
-    EXPECT_EQ(text.find('\r'), std::string::npos);
-    EXPECT_EQ(text.back(), '\n');
-    EXPECT_NE(text[text.size() - 2], '\n');  // no blank line at the end
-    help.expectNoClear();
-    EXPECT_EQ(help.errors.bytes, "");
+    for (const char* version : {"--version", "-V"}) {
+      ToolRig rig;
+      rig.terminal.outputIsTerminal = onTerminal;
+      EXPECT_EQ(rig.run({version, "1E39"}), 0);
+      const std::string& text = rig.sink.bytes;
+      EXPECT_EQ(text.substr(0, 15), "kestrivo 1.0.0\n");
+      EXPECT_NE(text.find("\nCopyright (C) 2026 KESTRIVO developers\n"), std::string::npos);
+      EXPECT_NE(text.find("\nLicense: none."), std::string::npos);
+      rig.expectNoClear();
+    }
+    for (const char* helpOption : {"--help", "-h"}) {
+      ToolRig help;
+      help.terminal.outputIsTerminal = onTerminal;
+      EXPECT_EQ(help.run({"5", helpOption}), 0);
+      const std::string& text = help.sink.bytes;
+      EXPECT_EQ(text.substr(0, 30), "Usage: kestrivo [OPTION]... n\n");
+      for (const char* option : {"--seed=TIME", "-s, --summary", "--json", "--csv", "-h, --help",
+                                 "-V, --version", "  --  "})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+      // It ends with where to report bugs, as the usage text's contact lines say.
+      EXPECT_NE(text.find("\nReport bugs through the issue tracker of this tool's project"),
+                std::string::npos);
+      EXPECT_EQ(text.find('\r'), std::string::npos);
+      EXPECT_EQ(text.back(), '\n');
+      EXPECT_NE(text[text.size() - 2], '\n');  // no blank line at the end
+      help.expectNoClear();
+      EXPECT_EQ(help.errors.bytes, "");
+    }
   }
 }
 
@@ -116,13 +129,24 @@ TEST(CommandLineTest, SeedRollsAsTheClockWouldAtThatTime) {
   }
 }
 
-TEST(CommandLineTest, WithoutOptionsTheRunIsTheOneOfTheJoinedArgumentText) {
-  ToolRig rig;
-  EXPECT_EQ(rig.run({"1", "2", "--json"}), 0);  // twelve gems, as before; the option is ignored
+TEST(CommandLineTest, TheCountIsTheOtherArgumentsJoinedWhereverTheOptionsStand) {
+  ToolRig plain;
+  EXPECT_EQ(plain.run({"1", "2"}), 0);  // twelve gems
   std::size_t lines = 0;
-  for (const char c : rig.sink.bytes) lines += c == '\n';
+  for (const char c : plain.sink.bytes) lines += c == '\n';
   EXPECT_EQ(lines, 13u);
-  EXPECT_EQ(rig.sink.bytes.front(), ' ');
+  // An option after the count, or between its words, is an option.
+  for (const std::vector<const char*>& arguments :
+       {std::vector<const char*>{"1", "2", "--seed", "12:34:56.78"},
+        std::vector<const char*>{"1", "--seed=12:34:56.78", "2"},
+        std::vector<const char*>{"--seed", "12:34:56.78", "1", "2"}}) {
+    ToolRig rig(TimeOfDay{12, 34, 56, 78});
+    ToolRig seeded(TimeOfDay{1, 2, 3, 4});
+    EXPECT_EQ(seeded.run(arguments), 0);
+    rig.run({"12"});
+    EXPECT_EQ(seeded.sink.bytes, rig.sink.bytes);
+    EXPECT_EQ(seeded.clock.reads, 0);
+  }
 }
 
 // The document of five gems at the worked time of day, checked line by line by hand
@@ -141,7 +165,7 @@ constexpr const char* fiveGems =
     "\"variation\": null},\n"
     "{\"name\": \"Mellochrysos\", \"category\": \"Base50\", \"base_value\": 50, \"value\": 100, "
     "\"variation\": {\"face\": \"Double\"}}\n"
-    "], \"total\": 1650}\n";
+    "], \"total\": 1650, \"exact_total\": 1650}\n";
 
 TEST(CommandLineTest, JsonIsOneDocumentWithoutClearOrScreenMode) {
   for (const bool onTerminal : {false, true}) {

@@ -107,7 +107,7 @@ TEST(JsonReport, EveryKindOfVariationHasItsShape) {
   rig.report.gem({"Orl", "Base1000", 1000.0f, 10000.0f, JsonVariation{"StepUp", "steps", 2}});
   rig.report.gem({"Iol", "Base50", 50.0f, 30.0f, JsonVariation{"LowerTenths", "tenths", 6}});
   rig.report.gem({"Nacre", "Shell", 1.0f, 0.5f, JsonVariation{"Halve", "", 0}});
-  rig.report.end(10130.5f);
+  rig.report.end(10130.5f, 1013050);
   EXPECT_EQ(rig.written(),
             "{\"version\": 1, \"seed\": {\"time\": \"0:00:01.67\", \"word\": 48879}, \"count\": 4, "
             "\"gems\": [\n"
@@ -119,7 +119,7 @@ TEST(JsonReport, EveryKindOfVariationHasItsShape) {
             "\"variation\": {\"face\": \"LowerTenths\", \"tenths\": 6}},\n"
             "{\"name\": \"Nacre\", \"category\": \"Shell\", \"base_value\": 1, \"value\": 0.5, "
             "\"variation\": {\"face\": \"Halve\"}}\n"
-            "], \"total\": 10130.5}\n");
+            "], \"total\": 10130.5, \"exact_total\": 10130.5}\n");
 }
 
 TEST(JsonReport, ANameThatNeedsEscapesIsEscaped) {
@@ -127,7 +127,7 @@ TEST(JsonReport, ANameThatNeedsEscapesIsEscaped) {
   rig.report.begin(seed, 2);
   rig.report.gem({"Angel's Skin", "Base100", 100.0f, 100.0f, std::nullopt});
   rig.report.gem({"a \"b\" \\ \x01", "Base10", 10.0f, 10.0f, std::nullopt});
-  rig.report.end(110.0f);
+  rig.report.end(110.0f, 11000);
   const std::string text = rig.written();
   EXPECT_NE(text.find("[\n{\"name\": \"Angel's Skin\", "), std::string::npos) << text;
   EXPECT_NE(text.find("},\n{\"name\": \"a \\\"b\\\" \\\\ \\u0001\", \"category\": \"Base10\""),
@@ -142,7 +142,7 @@ TEST(JsonReport, ManyGemsStreamThroughTheBufferInFullBlocks) {
   for (int i = 0; i < count; ++i)
     rig.report.gem(
         {"Star Rose Quartz", "Base50", 50.0f, 55.0f, JsonVariation{"RaiseTenths", "tenths", 11}});
-  rig.report.end(275000.0f);
+  rig.report.end(275000.0f, 27500000);
   const std::string text = rig.written();
   for (std::size_t i = 0; i + 1 < rig.sink.writeSizes.size(); ++i)
     EXPECT_EQ(rig.sink.writeSizes[i], OutputBuffer::capacity);
@@ -151,6 +151,30 @@ TEST(JsonReport, ManyGemsStreamThroughTheBufferInFullBlocks) {
        at = text.find("{\"name\"", at + 1))
     ++entries;
   EXPECT_EQ(entries, static_cast<std::size_t>(count));
+}
+
+// The hoard's document: the groups, then the categories, then both totals; amounts of
+// cents with at most two decimals, the value of one gem as in the gems' document.
+TEST(JsonReport, TheSummaryDocumentHasGroupsCategoriesAndBothTotals) {
+  ReportRig rig;
+  rig.report.beginSummary(seed, 3);
+  rig.report.group({"Jet", "Base100", 100.0f, 2, 20000});
+  rig.report.group({"Alabaster", "PricedMaterial", 0.125f, 1, 13});
+  rig.report.categories();
+  rig.report.category("Base100", 2, 20000);
+  rig.report.category("PricedMaterial", 1, 13);
+  rig.report.endSummary(200.125f, 20013);
+  EXPECT_EQ(rig.written(),
+            "{\"version\": 1, \"seed\": {\"time\": \"0:00:01.67\", \"word\": 48879}, \"count\": 3, "
+            "\"summary\": {\"groups\": [\n"
+            "{\"name\": \"Jet\", \"category\": \"Base100\", \"value\": 100, \"count\": 2, "
+            "\"subtotal\": 200},\n"
+            "{\"name\": \"Alabaster\", \"category\": \"PricedMaterial\", \"value\": 0.125, "
+            "\"count\": 1, \"subtotal\": 0.13}\n"
+            "], \"categories\": [\n"
+            "{\"category\": \"Base100\", \"count\": 2, \"subtotal\": 200},\n"
+            "{\"category\": \"PricedMaterial\", \"count\": 1, \"subtotal\": 0.13}\n"
+            "]}, \"total\": 200.125, \"exact_total\": 200.13}\n");
 }
 
 TEST(JsonReport, AnErrorDocumentHasTheSeedAndTheReason) {

@@ -48,9 +48,12 @@ TEST(ParseCommandLine, OptionTextsAndTheirResults) {
       {{"-5"}, {}, "-5", ""},  // one minus is a sign, not an option
       {{"", "5"}, {}, " 5", ""},
       {{" --json", "5"}, {}, " --json 5", ""},  // a blank in front: part of the count
-      // Options after the count are part of its text, which ignores them.
-      {{"5", "--json"}, {}, "5 --json", ""},
-      {{"5", "--jsn"}, {}, "5 --jsn", ""},
+      // An option stands anywhere before a lone "--"; the other arguments are the count's
+      // text, joined as they stand.
+      {{"5", "--json"}, only(&Options::json), "5", ""},
+      {{"1", "--json", "2"}, only(&Options::json), "1 2", ""},
+      {{"10", "--seed", "12:34:56.78"}, seedAt(at(12, 34, 56, 78)), "10", ""},
+      {{"5", "gems", "--seed=1:00:00"}, seedAt(at(1, 0, 0)), "5 gems", ""},
       {{"--json", "5"}, only(&Options::json), "5", ""},
       {{"--help"}, only(&Options::help), "", ""},
       {{"--version", "x"}, only(&Options::version), "x", ""},
@@ -58,19 +61,35 @@ TEST(ParseCommandLine, OptionTextsAndTheirResults) {
       {{"--seed", "3:57:49.69", "10"}, seedAt(at(3, 57, 49, 69)), "10", ""},
       {{"--seed", "12:34:56", "--json", "3"}, seedAt(at(12, 34, 56), true), "3", ""},
       {{"--json", "--seed=0:00:00", "1"}, seedAt(at(0, 0, 0), true), "1", ""},
+      // The short options, and the dashes that are none.
+      {{"-h"}, only(&Options::help), "", ""},
+      {{"5", "-V"}, only(&Options::version), "5", ""},
+      {{"-s", "60"}, only(&Options::summary), "60", ""},
+      {{"--summary", "--csv", "6"}, [] { Options o; o.summary = o.csv = true; return o; }(), "6", ""},
+      {{"-"}, {}, "-", ""},
+      {{"-x"}, {}, "-x", ""},
+      {{"-hV"}, {}, "-hV", ""},
+      // A flag given again changes nothing; --seed again only with the same time.
+      {{"--json", "--json", "5"}, only(&Options::json), "5", ""},
+      {{"-h", "--help"}, only(&Options::help), "", ""},
+      {{"--seed=1:00:00", "5", "--seed", "1:00:00.00"}, seedAt(at(1, 0, 0)), "5", ""},
+      // A leap second, which a clock may read in any minute of some zones.
+      {{"--seed", "23:59:60.50", "3"}, seedAt(at(23, 59, 60, 50)), "3", ""},
+      {{"--seed", "12:29:60", "3"}, seedAt(at(12, 29, 60)), "3", ""},
       // "--" ends the options; what follows is the count even when it looks like one.
       {{"--", "5"}, {}, "5", ""},
       {{"--json", "--", "--json"}, only(&Options::json), "--json", ""},
       {{"--json", "--"}, only(&Options::json), "", ""},
+      {{"5", "--", "-s", "--seed"}, {}, "5 -s --seed", ""},
       // Errors.
       {{"--jsn", "5"}, {}, "", "unknown option '--jsn'"},
       {{"--json=1"}, {}, "", "unknown option '--json=1'"},
       {{"---5"}, {}, "", "unknown option '---5'"},
       {{"--SEED=1:00:00"}, {}, "", "unknown option '--SEED=1:00:00'"},
-      {{"--json", "--json", "5"}, {}, "", "--json given twice"},
-      {{"--help", "--help"}, {}, "", "--help given twice"},
-      {{"--version", "--version"}, {}, "", "--version given twice"},
-      {{"--seed=1:00:00", "--seed", "2:00:00"}, {}, "", "--seed given twice"},
+      {{"--seed=1:00:00", "--seed", "2:00:00"}, {}, "", "--seed given twice with different times"},
+      {{"5", "--jsn"}, {}, "", "unknown option '--jsn'"},
+      {{"--csv", "--json", "5"}, {}, "", "--csv and --json cannot be given together"},
+      {{"--seed", "12:00:61", "5"}, {}, "", badTime + "'12:00:61'"},
       {{"--seed=25:00", "5"}, {}, "", badTime + "'25:00'"},
       {{"--seed", "5"}, {}, "", badTime + "'5'"},
       {{"--seed", "--json", "5"}, {}, "", badTime + "'--json'"},
@@ -98,6 +117,8 @@ TEST(ParseCommandLine, OptionTextsAndTheirResults) {
     const CommandLine& line = std::get<CommandLine>(parsed);
     EXPECT_EQ(line.countText, c.countText);
     EXPECT_EQ(line.options.json, c.options.json);
+    EXPECT_EQ(line.options.csv, c.options.csv);
+    EXPECT_EQ(line.options.summary, c.options.summary);
     EXPECT_EQ(line.options.help, c.options.help);
     EXPECT_EQ(line.options.version, c.options.version);
     ASSERT_EQ(line.options.seed.has_value(), c.options.seed.has_value());
@@ -130,7 +151,8 @@ TEST(ParseTimeOfDay, TimesAndNonTimes) {
       {"12:34:56.789", std::nullopt},
       {"12:34:56.", std::nullopt},
       {"12:60:00", std::nullopt},
-      {"12:00:60", std::nullopt},
+      {"12:00:60", at(12, 0, 60)},  // a leap second
+      {"12:00:61", std::nullopt},
       {"25:00", std::nullopt},
       {"123:00:00", std::nullopt},
       {"1:00", std::nullopt},
@@ -186,7 +208,7 @@ bool fitsAShape(const std::string& text, std::span<const char* const> shapes) {
     if (!fits) continue;
     const std::size_t colon = text.find(':');
     return std::stoi(text.substr(0, colon)) <= 23 && std::stoi(text.substr(colon + 1, 2)) <= 59 &&
-           std::stoi(text.substr(colon + 4, 2)) <= 59;
+           std::stoi(text.substr(colon + 4, 2)) <= 60;  // 60: a leap second
   }
   return false;
 }
@@ -228,13 +250,16 @@ TEST(ParseTimeOfDay, AgreesWithTheShapesOnRandomNearTimes) {
 TEST(OptionTableTest, DrivesTheParserAndTheHelpText) {
   for (const OptionSpec& option : optionTable) {
     if (option.flag == nullptr) continue;
-    SCOPED_TRACE(std::string(option.name));
-    const std::string name(option.name);
-    const auto parsed = parseCommandLine(std::vector<const char*>{name.c_str(), "5"});
-    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
-    const CommandLine& line = std::get<CommandLine>(parsed);
-    EXPECT_TRUE(line.options.*(option.flag));
-    EXPECT_EQ(line.countText, "5");
+    for (const std::string_view spelling : {option.name, option.shortName}) {
+      if (spelling.empty()) continue;
+      const std::string name(spelling);
+      SCOPED_TRACE(name);
+      const auto parsed = parseCommandLine(std::vector<const char*>{"5", name.c_str()});
+      ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
+      const CommandLine& line = std::get<CommandLine>(parsed);
+      EXPECT_TRUE(line.options.*(option.flag));
+      EXPECT_EQ(line.countText, "5");
+    }
   }
   std::vector<std::string> told;
   const std::string help = optionsHelpText();
@@ -243,7 +268,11 @@ TEST(OptionTableTest, DrivesTheParserAndTheHelpText) {
     ASSERT_NE(end, std::string::npos) << "the help text must end in a line feed";
     const std::string line = help.substr(at, end - at);
     EXPECT_LE(line.size(), 79u) << line;
-    if (line.starts_with("  -")) told.push_back(line.substr(2, line.find_first_of(" =", 2) - 2));
+    if (line.starts_with("  -")) {
+      // "  -s, --summary", "  --seed=TIME, --seed TIME": the first long name.
+      const std::size_t name = line.find("--");
+      told.push_back(line.substr(name, line.find_first_of(" =", name) - name));
+    }
     at = end + 1;
   }
   const std::vector<std::string> listed = [] {

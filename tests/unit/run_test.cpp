@@ -335,7 +335,7 @@ std::pair<int, int> expectJsonAsText(TimeOfDay time, int count) {
   RunRig json(nullptr, time);
   text.run(std::to_string(count));
   Platform platform{json.clock, json.terminal, json.output, json.screen, json.errors};
-  runTool(std::to_string(count), time, platform, ReportFormat::Json);
+  runTool(std::to_string(count), time, platform, {ReportFormat::Json});
   const std::vector<std::string> lines = text.lines();
   EXPECT_EQ(lines.size(), static_cast<std::size_t>(count) + 1);
   std::vector<std::string> entries;
