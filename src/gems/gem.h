@@ -10,6 +10,7 @@ struct Gem {
   std::string_view name;
   float value = 0.0f;
 
+  // Kept for the tests, which compare whole gems.
   friend bool operator==(const Gem&, const Gem&) = default;
 };
 

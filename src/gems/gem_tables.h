@@ -90,6 +90,9 @@ constexpr GemSelection selectGemWithCategory(Source& source) {
   return {category, Gem{pick.entry->name, base ? *base : pick.value}};
 }
 
+// The gem alone, as the rules name it. A view kept for the tests and the benchmarks,
+// which roll by the rules; the tool itself selects with selectGemWithCategory, and its
+// report tells the category.
 template <DrawSource Source>
 constexpr Gem selectGem(Source& source) {
   return selectGemWithCategory(source).gem;

@@ -12,11 +12,8 @@ struct StateJump {
   std::uint32_t multiplier = 1;
   std::uint32_t increment = 0;
 
-  constexpr std::uint32_t operator()(std::uint32_t state) const {
-    // Unsigned arithmetic wraps mod 2^32, a multiple of 2^24, so the low 24 bits are exact.
-    return (state * multiplier + increment) & 0xFFFFFFu;
-  }
-  // This jump followed by `next`.
+  // This jump followed by `next`. Unsigned arithmetic wraps mod 2^32, a multiple of 2^24,
+  // so the low 24 bits are exact.
   constexpr StateJump then(StateJump next) const {
     return {(multiplier * next.multiplier) & 0xFFFFFFu,
             (increment * next.multiplier + next.increment) & 0xFFFFFFu};
