@@ -77,6 +77,22 @@ while IFS= read -r command; do
 done < <(grep -E '^\$ kestrivo --' "$readme")
 [ "$runs" -gt 0 ] || fail "README: no example with options"
 
+# Manual page: the second example block of SUMMARY is what the command in its first one,
+# "kestrivo --seed TIME --summary N | tr -d '\r'", prints.
+summary=$(awk '/^\.SH / { inSection = ($2 == "SUMMARY") }
+               inSection && /^\.EX/ { block++; inBlock = 1; next }
+               inBlock && /^\.EE/ { if (block == 2) exit; inBlock = 0; next }
+               inBlock { print block "|" $0 }' <<<"$pageText")
+command=$(sed -n 's/^1|//p' <<<"$summary")
+documented=$(sed -n 's/^2|//p' <<<"$summary")
+summaryCommand="^kestrivo (--seed [0-9:.]+ --summary [0-9]+) \| tr -d '\\\\e?r'$"
+[[ $command =~ $summaryCommand ]] || fail "manual page: no summary command in SUMMARY: $command"
+read -r -a words <<<"${BASH_REMATCH[1]}"
+printed=$(within 30 "$tool" "${words[@]}" </dev/null | tr -d '\r')
+[ "$printed" = "$documented" ] ||
+  fail "manual page: '$command' differs; documented:"$'\n'"$documented"$'\n'"printed:"$'\n'"$printed"
+echo "manual page: $command"
+
 # Manual page: the JSON block, laid out for the page, is the document of the run it names
 # (its own seed time and count), read by a JSON parser.
 if command -v python3 >/dev/null; then
