@@ -17,12 +17,9 @@
 
 namespace kestrivo {
 
-// One line per group of identical gems, a line per category after its groups, and the
-// number of gems with their exact total; on the console, as the report.
-class SummaryTextWriter final : public TextWriterBase {
+// What every summary does with the gems: it counts them, and writes them all at the end.
+class GemGathering {
  public:
-  using TextWriterBase::TextWriterBase;
-
   static constexpr bool threadsLongReports = false;
   static constexpr std::size_t gemsPerBatch = 4096;
 
@@ -32,27 +29,29 @@ class SummaryTextWriter final : public TextWriterBase {
   void put(Batch&, std::uint16_t kind) { tally_.addKind(kind); }
   void put(Batch&, const RolledGem& rolled) { tally_.add(rolled); }
   void endBatch(const Batch&) {}
-  void total(float rulesTotal);
 
- private:
+ protected:
   HoardTally tally_;
+};
+
+// One line per group of identical gems, a line per category after its groups, and the
+// number of gems with their exact total; on the console, as the report.
+class SummaryTextWriter final : public TextWriterBase, public GemGathering {
+ public:
+  using TextWriterBase::TextWriterBase;
+  using GemGathering::beginGems;
+  void total(float rulesTotal);
 };
 
 // The lines of the summary, without their line ends.
 std::vector<std::string> summaryLines(const Hoard& hoard);
 
 // The JSON document of the hoard: the groups and the categories in place of the gems.
-class JsonSummaryWriter final : public JsonWriterBase {
+class JsonSummaryWriter final : public JsonWriterBase, public GemGathering {
  public:
   using JsonWriterBase::JsonWriterBase;
-
-  static constexpr std::size_t gemsPerBatch = 4096;
+  using GemGathering::threadsLongReports;
   void beginGems(float count);
-  struct Batch {};
-  Batch beginBatch() { return {}; }
-  void put(Batch&, std::uint16_t kind) { tally_.addKind(kind); }
-  void put(Batch&, const RolledGem& rolled) { tally_.add(rolled); }
-  void endBatch(const Batch&) {}
   void total(float rulesTotal);
 };
 
@@ -101,21 +100,11 @@ class CsvWriter final : public CsvWriterBase {
 };
 
 // A header row, then one row per group of identical gems.
-class CsvSummaryWriter final : public CsvWriterBase {
+class CsvSummaryWriter final : public CsvWriterBase, public GemGathering {
  public:
   using CsvWriterBase::CsvWriterBase;
-
-  static constexpr std::size_t gemsPerBatch = 4096;
-  void beginGems(float /*count*/) {}
-  struct Batch {};
-  Batch beginBatch() { return {}; }
-  void put(Batch&, std::uint16_t kind) { tally_.addKind(kind); }
-  void put(Batch&, const RolledGem& rolled) { tally_.add(rolled); }
-  void endBatch(const Batch&) {}
+  using GemGathering::threadsLongReports;
   void total(float rulesTotal);
-
- private:
-  HoardTally tally_;
 };
 
 // A CSV field as RFC 4180 writes it: quoted, with its quotes doubled, when it holds a

@@ -122,7 +122,6 @@ class JsonWriterBase {
   OutputBuffer& output_;
   JsonReport report_;
   JsonSeed seed_;
-  HoardTally tally_;
 };
 
 // The document with every gem.
@@ -148,6 +147,9 @@ class JsonWriter final : public JsonWriterBase {
 
  private:
   void writeGem(const RolledGem& rolled);
+
+  // For the exact total: the counts of the gems, as the summaries keep them.
+  HoardTally tally_;
 };
 
 }  // namespace kestrivo
