@@ -65,12 +65,24 @@ def seed_arguments(time_of_day):
     return ['--seed', time_text(time_of_day)]
 
 
+SHORT_OPTIONS = ('-h', '-V', '-s')  # --help, --version, --summary
+
+
+def is_option(argument):
+    """Whether the tool takes the argument for an option when it stands before a lone --:
+    it begins with -- (but is not -- itself), or it is one of the short options."""
+    text = as_text(argument)
+    return (text.startswith('--') and text != '--') or text in SHORT_OPTIONS
+
+
 def gives_its_own_seed(arguments):
-    """Whether the options in front of the count already hold a --seed."""
+    """Whether the arguments hold a --seed (or --seed=TIME) of their own, wherever it
+    stands before a lone --."""
     for argument in arguments:
-        if not isinstance(argument, str) or not argument.startswith('--') or argument == '--':
+        text = as_text(argument)
+        if text == '--':
             return False
-        if argument == '--seed' or argument.startswith('--seed='):
+        if text == '--seed' or text.startswith('--seed='):
             return True
     return False
 
@@ -175,6 +187,9 @@ def as_text(argument):
 
 
 def expected_outcome(arguments, time_of_day=WORKED):
+    """The model's outcome of a run whose arguments are all the count's text."""
+    options = [a for a in arguments if is_option(a)]
+    assert not options, f'the tool reads {options[0][:20]!r} as an option, not as the count'
     return gem_model.run([as_text(a) for a in arguments], time_of_day)
 
 
