@@ -505,6 +505,77 @@ def gem_report_bytes(lines):
     return b''.join(line.encode('ascii') + b'\r\n' for line in lines)
 
 
+# ---------------------------------------------------------------- exact amounts and the hoard
+
+def cents(value):
+    """A single-precision value (held exactly in a Python float) in whole cents, rounded
+    half up from its exact decimal value, as its report line shows it."""
+    return int((Decimal(value) * 100).to_integral_value(rounding=ROUND_HALF_UP))
+
+
+def amount_text(cents, grouped=False, trimmed=False):
+    """Cents as a decimal amount: "1234.56"; "1,234.56" grouped; trimmed, without the
+    trailing zeros of the decimals and a point left bare ("1650", "166.1")."""
+    amount = Decimal(cents).scaleb(-2)
+    if trimmed:
+        return format(amount.normalize(), 'f')
+    return format(amount, ',.2f' if grouped else '.2f')
+
+
+# The summary's order of the categories, the dearest first.
+SUMMARY_CATEGORIES = ['Base5000', 'Base1000', 'Shell', 'PricedMaterial', 'Base500', 'Base100',
+                      'Base50', 'Base10']
+
+
+def hoard_groups(gems):
+    """The groups of identical gems (the same name and value) of `gems`, dictionaries with
+    'name', 'category' and 'value' (a single-precision value in a Python float), in the
+    summary's order: by category, then by value from high to low, then by name. Each
+    group a dictionary of 'name', 'category', 'value', 'count' and 'subtotal' in cents."""
+    counts = {}
+    for gem in gems:
+        key = (gem['category'], gem['name'], gem['value'])
+        counts[key] = counts.get(key, 0) + 1
+    groups = []
+    for category, name, value in sorted(
+            counts, key=lambda key: (SUMMARY_CATEGORIES.index(key[0]), -key[2], key[1])):
+        count = counts[category, name, value]
+        groups.append({'name': name, 'category': category, 'value': value, 'count': count,
+                       'subtotal': count * cents(value)})
+    return groups
+
+
+def hoard_categories(groups):
+    """Each category that has gems, in the summary's order: 'category', 'count' and
+    'subtotal' in cents."""
+    sums = []
+    for category in SUMMARY_CATEGORIES:
+        members = [group for group in groups if group['category'] == category]
+        if members:
+            sums.append({'category': category,
+                         'count': sum(group['count'] for group in members),
+                         'subtotal': sum(group['subtotal'] for group in members)})
+    return sums
+
+
+def summary_lines(gems):
+    """The lines of the summary (--summary) of the gems, without their line ends."""
+    groups = hoard_groups(gems)
+    lines = []
+    for category in hoard_categories(groups):
+        for group in groups:
+            if group['category'] == category['category']:
+                lines.append(f"{group['count']:>10,} x {picture(group['value'])} gp = "
+                             f"{amount_text(group['subtotal'], grouped=True):>17} gp  "
+                             f"{group['name']}")
+        lines.append(f"{category['count']:>10,} {category['category']:<16}= "
+                     f"{amount_text(category['subtotal'], grouped=True):>17} gp")
+        lines.append('')
+    exact = sum(group['subtotal'] for group in groups)
+    lines.append(f"{len(gems):>10,} {'gems':<16}= {amount_text(exact, grouped=True):>17} gp")
+    return lines
+
+
 def parse_time(text):
     hms, hundredths = text.split('.')
     h, m, s = (int(part) for part in hms.split(':'))

@@ -195,6 +195,64 @@ class PictureTest(unittest.TestCase):
         self.assertEqual(len(g.gem_line('Snowflake Obsidian', 10.0)), 32)
 
 
+class HoardTest(unittest.TestCase):
+    def test_cents_round_the_exact_value_half_up(self):
+        cases = [  # (value, cents): the single-precision value is rounded, not its text
+            (0.125, 13), (0.625, 63), (166.125, 16613),                      # exact ties go up
+            (held('2.675'), 267), (held('1.005'), 100), (held('0.005'), 0),  # held below a tie
+            (held('0.7'), 70), (held('0.9'), 90), (held('2.2'), 220),
+            (0.0048828125, 0), (1650.0, 165000), (999999.9375, 99999994),
+            (2560000.0, 256000000),
+        ]
+        for value, cents in cases:
+            with self.subTest(value=value):
+                self.assertEqual(g.cents(value), cents)
+
+    def test_amount_texts(self):
+        cases = [  # (cents, plain, grouped, trimmed)
+            (0, '0.00', '0.00', '0'), (13, '0.13', '0.13', '0.13'), (50, '0.50', '0.50', '0.5'),
+            (10000, '100.00', '100.00', '100'), (165000, '1650.00', '1,650.00', '1650'),
+            (16613, '166.13', '166.13', '166.13'), (16610, '166.10', '166.10', '166.1'),
+            (123456789, '1234567.89', '1,234,567.89', '1234567.89'),
+            (167772150000, '1677721500.00', '1,677,721,500.00', '1677721500'),
+        ]
+        for cents, plain, grouped, trimmed in cases:
+            with self.subTest(cents=cents):
+                self.assertEqual(g.amount_text(cents), plain)
+                self.assertEqual(g.amount_text(cents, grouped=True), grouped)
+                self.assertEqual(g.amount_text(cents, trimmed=True), trimmed)
+
+    def test_a_summary_worked_out_by_hand(self):
+        def gem(name, category, value):
+            return {'name': name, 'category': category, 'value': value}
+        gems = [gem('Jade', 'Base100', 100.0), gem('Ruby', 'Base5000', 5000.0),
+                gem('Irtios', 'Base50', 10.0), gem('Diamond', 'Base5000', 5000.0),
+                gem('Ruby', 'Base5000', 5000.0), gem('Alabaster', 'PricedMaterial', 0.5),
+                gem('Irtios', 'Base50', 50.0), gem('Star Metal', 'PricedMaterial', 10000.0),
+                gem('Sulabra', 'PricedMaterial', held('0.7')), gem('Ruby', 'Base5000', 10000.0)]
+        gems += [gem('Alabaster', 'PricedMaterial', 0.5)] * 2000
+        self.assertEqual(g.summary_lines(gems), [
+            '         1 x  10,000.00 gp =         10,000.00 gp  Ruby',
+            '         1 x   5,000.00 gp =          5,000.00 gp  Diamond',
+            '         2 x   5,000.00 gp =         10,000.00 gp  Ruby',
+            '         4 Base5000        =         25,000.00 gp',
+            '',
+            '         1 x  10,000.00 gp =         10,000.00 gp  Star Metal',
+            '         1 x       0.70 gp =              0.70 gp  Sulabra',
+            '     2,001 x       0.50 gp =          1,000.50 gp  Alabaster',
+            '     2,003 PricedMaterial  =         11,001.20 gp',
+            '',
+            '         1 x     100.00 gp =            100.00 gp  Jade',
+            '         1 Base100         =            100.00 gp',
+            '',
+            '         1 x      50.00 gp =             50.00 gp  Irtios',
+            '         1 x      10.00 gp =             10.00 gp  Irtios',
+            '         2 Base50          =             60.00 gp',
+            '',
+            '     2,010 gems            =         36,161.20 gp',
+        ])
+
+
 class ParseCountTest(unittest.TestCase):
     def test_counts(self):
         cases = [
