@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
-"""The options before the count, through the real binary.
+"""The options, wherever they stand before a lone --, through the real binary.
 
 --seed against the frozen clock at the same time of day; --json read by Python's own JSON
 parser and compared gem by gem with the text report of the same seed, and with the
-reference model's record of every variation; the options' errors, --help and --version.
+reference model's record of every variation; the exact total against a sum in Python's
+decimal arithmetic; --summary, --json --summary and --csv (read by Python's csv module)
+against the JSON document of the same seed; the options' errors, --help and --version.
 """
 
 import sys
 sys.dont_write_bytecode = True  # keep the source tree free of caches
 
+import csv
+import functools
+import io
 import json
 import os
 import re
@@ -16,6 +21,7 @@ import resource
 import struct
 import subprocess
 from decimal import Decimal
+from fractions import Fraction
 
 from e2e_support import (TIMEOUT, ToolTestCase, binary, clock_only, main, run_at_clock, run_env,
                          run_tool, time_text)
@@ -71,6 +77,89 @@ def text_lines(result):
     return [line.decode('ascii') for line in lines[:-1]]
 
 
+def read_document(output):
+    """A JSON document with its numbers read exactly: a number with a point or an exponent
+    as a Decimal, a whole number as an int, so that str() gives each number's text."""
+    return json.loads(output.decode('ascii'), parse_float=Decimal)
+
+
+def single(number):
+    """A number read exactly from a JSON document, rounded once to single precision."""
+    return gem_model.f32(Fraction(number))
+
+
+def gems_of(document):
+    """The gems of a document read by read_document, their values as single-precision
+    values, as the model holds them."""
+    return [dict(gem, base_value=single(gem['base_value']), value=single(gem['value']))
+            for gem in document['gems']]
+
+
+@functools.lru_cache(maxsize=None)
+def seeded_run(time_of_day, *arguments):
+    """One run seeded with the time of day; kept, since several checks read the same run."""
+    return run_tool(['--seed', seed_text(time_of_day)] + list(arguments), None)
+
+
+def json_report(time_of_day, count):
+    result = seeded_run(time_of_day, '--json', str(count))
+    assert (result.returncode, result.stderr) == (0, b''), result.stderr
+    return result, read_document(result.stdout)
+
+
+def plain_cents(value):
+    """A value's cents as data: two decimals, no grouping ("0.13", "100.00")."""
+    return gem_model.amount_text(gem_model.cents(value))
+
+
+def csv_bytes(rows):
+    """The rows as Python's csv module writes them by RFC 4180: CR LF after every row, a
+    field quoted only when it holds a comma, a quote or a line break."""
+    text = io.StringIO()
+    csv.writer(text, lineterminator='\r\n').writerows(rows)
+    return text.getvalue().encode('ascii')
+
+
+def expected_csv_rows(gems):
+    rows = [['name', 'category', 'base_value', 'value', 'variation', 'figure']]
+    for gem in gems:
+        variation = gem['variation'] or {}
+        figure = variation.get('steps', variation.get('tenths', ''))
+        rows.append([gem['name'], gem['category'], plain_cents(gem['base_value']),
+                     plain_cents(gem['value']), variation.get('face', ''), str(figure)])
+    return rows
+
+
+def expected_csv_summary_rows(gems):
+    rows = [['name', 'category', 'value', 'count', 'subtotal']]
+    for group in gem_model.hoard_groups(gems):
+        rows.append([group['name'], group['category'], plain_cents(group['value']),
+                     str(group['count']), gem_model.amount_text(group['subtotal'])])
+    return rows
+
+
+def expected_summary_object(gems):
+    """The "summary" of a --json --summary document as readable_summary gives it."""
+    groups = gem_model.hoard_groups(gems)
+    trimmed = functools.partial(gem_model.amount_text, trimmed=True)
+    return {'groups': [dict(group, subtotal=trimmed(group['subtotal'])) for group in groups],
+            'categories': [dict(category, subtotal=trimmed(category['subtotal']))
+                           for category in gem_model.hoard_categories(groups)]}
+
+
+def readable_summary(summary):
+    """A document's "summary" (read by read_document) with its values as single-precision
+    values and its subtotals as their texts."""
+    return {'groups': [dict(group, value=single(group['value']), subtotal=str(group['subtotal']))
+                       for group in summary['groups']],
+            'categories': [dict(category, subtotal=str(category['subtotal']))
+                           for category in summary['categories']]}
+
+
+def exact_total_cents(gems):
+    return sum(gem_model.cents(gem['value']) for gem in gems)
+
+
 class SeedTest(ToolTestCase):
     @clock_only
     def test_seed_gives_what_the_clock_gives(self):
@@ -90,6 +179,16 @@ class SeedTest(ToolTestCase):
         self.assertOutcome(run_tool(['--seed', '12:34:56', '40']),
                            gem_model.run(['40'], (12, 34, 56, 0)))
 
+    def test_a_leap_second_in_any_minute(self):
+        for text, time_of_day in (('23:59:60.50', (23, 59, 60, 50)), ('12:29:60', (12, 29, 60, 0)),
+                                  ('0:00:60.99', (0, 0, 60, 99))):
+            with self.subTest(seed=text):
+                self.assertOutcome(run_tool(['--seed', text, '25'], None),
+                                   gem_model.run(['25'], time_of_day))
+                result, document = run_json(['--json', '--seed=' + text, '1'])
+                self.assertEqual(document['seed'], {'time': seed_text(time_of_day),
+                                                    'word': gem_model.seed_word(*time_of_day)})
+
     def test_times_with_the_same_seed_word_give_the_same_gems(self):
         # Two times whose seconds since midnight round to the same single-precision value.
         first, second = (23, 59, 59, 98), (23, 59, 59, 99)
@@ -103,16 +202,28 @@ class OptionErrorTest(ToolTestCase):
 
     def test_option_texts_and_their_results(self):
         seed_wants = b'kestrivo: --seed wants a time of day such as 12:34:56.78'
+        twice = b'kestrivo: --seed given twice with different times'
+        together = b'kestrivo: --csv and --json cannot be given together'
         cases = [
             (['--jsn', '5'], b"kestrivo: unknown option '--jsn'"),
+            (['5', '--jsn'], b"kestrivo: unknown option '--jsn'"),
+            (['1', '--frobnicate', '2'], b"kestrivo: unknown option '--frobnicate'"),
+            (['--he', '5'], b"kestrivo: unknown option '--he'"),  # no abbreviations
             (['--seed=25:00', '5'], seed_wants + b", not '25:00'"),
             (['--seed', '24:00:00', '5'], seed_wants + b", not '24:00:00'"),
+            (['--seed', '12:29:61', '5'], seed_wants + b", not '12:29:61'"),  # 60 is a leap second
+            (['--seed', '23:59:61.00', '5'], seed_wants + b", not '23:59:61.00'"),
             (['--seed', '1:2:3', '5'], seed_wants + b", not '1:2:3'"),
             (['--seed', '12:34:56.7', '5'], seed_wants + b", not '12:34:56.7'"),
             (['--seed', '12:34:56.789', '5'], seed_wants + b", not '12:34:56.789'"),
+            (['--seed', '--json', '5'], seed_wants + b", not '--json'"),  # the time is its argument
             (['--seed'], seed_wants),
-            (['--json', '--json', '5'], b'kestrivo: --json given twice'),
-            (['--seed=1:00:00', '--seed=1:00:00', '5'], b'kestrivo: --seed given twice'),
+            (['5', '--seed'], seed_wants),
+            (['5', '--seed', 'x'], seed_wants + b", not 'x'"),
+            (['--seed=1:00:00', '--seed=1:00:01', '5'], twice),
+            (['--seed', '1:00:00', '5', '--seed=01:00:00.01'], twice),
+            (['--csv', '--json', '5'], together),
+            (['5', '--json', '-s', '--csv'], together),
         ]
         for arguments, message in cases:
             with self.subTest(arguments=arguments):
@@ -121,39 +232,133 @@ class OptionErrorTest(ToolTestCase):
                 self.assertEqual(result.stdout, b'')
                 self.assertEqual(result.stderr, message + b'\n' + self.TRY)
 
-    def test_options_after_the_count_stay_ignored(self):
-        for arguments in (['5', '--json'], ['5', '--jsn'], ['5', '--seed', 'x']):
-            with self.subTest(arguments=arguments):
-                result = run_tool(arguments, WORKED)
-                self.assertOutcome(result, gem_model.run(['5'], WORKED))
-
     def test_double_dash_ends_the_options(self):
         self.assertOutcome(run_tool(['--', '7'], WORKED), gem_model.run(['7'], WORKED))
         self.assertUsage(run_tool(['--', '--json']).stdout)  # a count with no digit
+
+
+class PlacementTest(ToolTestCase):
+    ELSEWHEN = (1, 2, 3, 4)
+    # (arguments as given, the time of day they seed, the report they ask for, the words
+    # that are the count's text); a case without a --seed of its own is seeded with WORKED
+    CASES = [
+        (['10', '--seed', '12:34:56.78'], WORKED, 'text', ['10']),
+        (['--seed=1:02:03.04', '1', '2'], ELSEWHEN, 'text', ['1', '2']),
+        (['1', '--seed', '1:02:03.04', '2'], ELSEWHEN, 'text', ['1', '2']),
+        (['1', '2', '--seed=01:02:03.04'], ELSEWHEN, 'text', ['1', '2']),
+        (['--seed', '1:02:03.04', '9', '--seed=01:02:03.04'], ELSEWHEN, 'text', ['9']),
+        (['5', '--json'], WORKED, 'json', ['5']),
+        (['--json', '5', '--json'], WORKED, 'json', ['5']),
+        (['1', '--json', 'E', '--seed=1:02:03.04', '2'], ELSEWHEN, 'json', ['1', 'E', '2']),
+        (['40', '-s'], WORKED, 'summary', ['40']),
+        (['-s', '4', '--summary', '0', '-s'], WORKED, 'summary', ['4', '0']),
+        (['25', '--csv'], WORKED, 'csv', ['25']),
+        (['--csv', '2', '-s', '5', '--csv'], WORKED, 'csv summary', ['2', '5']),
+        (['-s', '30', '--json'], WORKED, 'json summary', ['30']),
+        (['--summary', '--json', '3', '--seed', '1:02:03.04'], ELSEWHEN, 'json summary', ['3']),
+        # after a lone -- nothing is an option, not even another --
+        (['--', '--json', '5'], WORKED, 'text', ['--json', '5']),
+        (['7', '--', '--json', '-s', '--seed'], WORKED, 'text', ['7', '--json', '-s', '--seed']),
+        (['--json', '7', '--', '--', '-h'], WORKED, 'json', ['7', '--', '-h']),
+        # -, -5 and the like stay the count's text; only -h, -V and -s are options
+        (['-'], WORKED, 'text', ['-']),
+        (['-5', '--json'], WORKED, 'json', ['-5']),
+        (['3', '-', '1'], WORKED, 'text', ['3', '-', '1']),
+        (['-v', '5'], WORKED, 'text', ['-v', '5']),
+        (['-S', '5', '-H'], WORKED, 'text', ['-S', '5', '-H']),
+        (['-sh', '5'], WORKED, 'text', ['-sh', '5']),
+        (['--summary', '-x'], WORKED, 'summary', ['-x']),
+    ]
+    ERROR_KINDS = {'usage': 'Usage', gem_model.OVERFLOW: 'Overflow',
+                   gem_model.TYPE_MISMATCH: 'TypeMismatch'}
+
+    def test_options_anywhere_before_a_lone_double_dash(self):
+        for arguments, time_of_day, report, words in self.CASES:
+            with self.subTest(arguments=arguments):
+                result = run_tool(arguments, WORKED)
+                outcome = gem_model.run(words, time_of_day)
+                if report == 'text' or (report == 'summary' and outcome.kind != 'gems'):
+                    self.assertOutcome(result, outcome)
+                    continue
+                self.assertEqual((result.returncode, result.stderr), (0, b''))
+                if report.startswith('json') and outcome.kind != 'gems':
+                    error = read_document(result.stdout)['error']
+                    self.assertEqual(error['kind'], self.ERROR_KINDS[outcome.message or 'usage'])
+                    continue
+                self.assertEqual(outcome.kind, 'gems', 'a case of a report rolls gems')
+                count = gem_model.parse_count(' '.join(words))
+                gems, total = gem_model.gem_records(count, time_of_day)
+                if report == 'summary':
+                    self.assertGemLines(result.stdout, gem_model.summary_lines(gems))
+                elif report == 'csv':
+                    self.assertEqual(result.stdout, csv_bytes(expected_csv_rows(gems)))
+                elif report == 'csv summary':
+                    self.assertEqual(result.stdout, csv_bytes(expected_csv_summary_rows(gems)))
+                else:
+                    document = read_document(result.stdout)
+                    self.assertEqual(document['seed']['time'], seed_text(time_of_day))
+                    self.assertEqual(document['count'], len(gems))
+                    if report == 'json':
+                        self.assertEqual(gems_of(document), gems)
+                    else:
+                        self.assertEqual(readable_summary(document['summary']),
+                                         expected_summary_object(gems))
+                    self.assertEqual(single(document['total']), total)
+                    self.assertEqual(str(document['exact_total']),
+                                     gem_model.amount_text(exact_total_cents(gems), trimmed=True))
 
 
 class HelpAndVersionTest(ToolTestCase):
     def test_version_is_the_projects(self):
         with open(os.path.join(SOURCE, 'CMakeLists.txt')) as cmake:
             version = re.search(r'project\(kestrivo VERSION (\S+)', cmake.read()).group(1)
-        result = run_tool(['--version', '5'], None)
-        self.assertEqual((result.returncode, result.stdout, result.stderr),
-                         (0, f'kestrivo {version}\n'.encode(), b''))
+        first = None
+        for arguments in (['--version'], ['-V'], ['--version', '5'], ['5', '-V'],
+                          ['-V', '--json', '--version', '1E39']):
+            with self.subTest(arguments=arguments):
+                result = run_tool(arguments, None)
+                self.assertEqual((result.returncode, result.stderr), (0, b''))
+                self.assertNotIn(b'\r', result.stdout)
+                lines = result.stdout.decode('ascii').split('\n')
+                self.assertEqual(lines[-1], '', 'the last line ends with a line feed')
+                self.assertEqual(lines[:2], [f'kestrivo {version}',
+                                             'Copyright (C) 2026 KESTRIVO developers'])
+                self.assertEqual(len(lines), 5, 'a licence statement of two lines')
+                self.assertTrue(lines[2].startswith('License: none.'), lines[2])
+                first = first or result.stdout
+                self.assertEqual(result.stdout, first)
 
-    def test_help_is_the_usage_text_then_the_options(self):
-        result = run_tool(['--help'], None)
-        self.assertEqual(result.returncode, 0)
-        self.assertEqual(result.stderr, b'')
-        text = result.stdout
-        self.assertNotIn(b'\r', text)
-        self.assertTrue(text.endswith(b'\n'))
-        lines = text.decode('ascii').split('\n')[:-1]
-        self.assertEqual(lines[:6], gem_model.USAGE_LINES)
-        listed = '\n'.join(lines[8:])
-        for option in ('--seed=TIME', '--seed TIME', '--json', '--help', '--version', '  -- '):
-            self.assertIn(option, listed)
-        for line in lines:
-            self.assertLessEqual(len(line), 79, line)
+    def test_help_names_every_option(self):
+        options = ['--seed=TIME, --seed TIME', '-s, --summary', '--json', '--csv', '-h, --help',
+                   '-V, --version', '--']
+        first = None
+        for arguments in (['--help'], ['-h'], ['5', '--help'], ['--json', '-h', '1E39']):
+            with self.subTest(arguments=arguments):
+                result = run_tool(arguments, None)
+                self.assertEqual((result.returncode, result.stderr), (0, b''))
+                text = result.stdout
+                self.assertNotIn(b'\r', text)
+                self.assertTrue(text.endswith(b'\n'))
+                lines = text.decode('ascii').split('\n')[:-1]
+                self.assertEqual(lines[0], 'Usage: kestrivo [OPTION]... n')
+                # an option stands two columns in, with its help two blanks or more after it
+                listed = [re.split(r' {2,}', line.strip())[0] for line in lines
+                          if line.startswith('  -')]
+                self.assertEqual(listed, options)
+                self.assertEqual(lines[-2:], [
+                    "Report bugs through the issue tracker of this tool's project, where every",
+                    'comment, report and suggestion is welcome.'])
+                for line in lines:
+                    self.assertLessEqual(len(line), 79, line)
+                first = first or text
+                self.assertEqual(text, first)
+
+    def test_without_a_count_the_usage_text_stays_the_rules(self):
+        for arguments in ([], ['--seed', '1:00:00'], ['-s']):
+            with self.subTest(arguments=arguments):
+                result = run_tool(arguments, WORKED)
+                self.assertEqual((result.returncode, result.stderr), (0, b''))
+                self.assertUsage(result.stdout)
 
 
 class JsonTest(ToolTestCase):
@@ -162,7 +367,8 @@ class JsonTest(ToolTestCase):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, b'')
         self.assertNotIn(b'\r', result.stdout)
-        self.assertEqual(list(document), ['version', 'seed', 'count', 'gems', 'total'])
+        self.assertEqual(list(document), ['version', 'seed', 'count', 'gems', 'total',
+                                          'exact_total'])
         self.assertEqual(document['version'], 1)
         self.assertEqual(document['seed'], {'time': seed_text(time_of_day),
                                             'word': gem_model.seed_word(*time_of_day)})
@@ -239,6 +445,10 @@ class JsonTest(ToolTestCase):
                     self.assertTrue(text.startswith('Type mismatch in module KESTRIVO'))
                 else:
                     self.assertEqual(document['error']['message'], message)
+                for arguments in (['--json', '--summary', count], ['-s', count, '--json']):
+                    summary = run_tool(arguments, WORKED)
+                    self.assertEqual((summary.returncode, summary.stdout, summary.stderr),
+                                     (0, result.stdout, b''), arguments)
 
     def test_memory_stays_flat_for_a_long_run(self):
         def peak_kib(count):
