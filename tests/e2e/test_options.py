@@ -20,7 +20,7 @@ import re
 import resource
 import struct
 import subprocess
-from decimal import Decimal
+from decimal import ROUND_HALF_UP, Decimal
 from fractions import Fraction
 
 from e2e_support import (TIMEOUT, ToolTestCase, binary, clock_only, main, run_at_clock, run_env,
@@ -158,6 +158,13 @@ def readable_summary(summary):
 
 def exact_total_cents(gems):
     return sum(gem_model.cents(gem['value']) for gem in gems)
+
+
+# The runs whose hoard is checked, from one gem to a hundred thousand.
+HOARD_RUNS = [(WORKED, 1), (TRICKY, 25), (MIDNIGHT, 1000), (SPLIT_SUM, 3000), (LAST, 20000),
+              ((9, 5, 7, 1), 100000), (WORKED, 100000)]
+# Counts that roll no gem: the usage text, and the two error reports.
+NO_GEMS = ['', '0', '-5', '0.5', '1E39', '16777216', '5.5%']
 
 
 class SeedTest(ToolTestCase):
@@ -467,6 +474,126 @@ class JsonTest(ToolTestCase):
         small = peak_kib(100)
         large = peak_kib(2_000_000)  # about 210 MB of JSON
         self.assertLess(large - small, 16 * 1024, f'{small} KiB, then {large} KiB')
+
+
+
+class ExactTotalTest(ToolTestCase):
+    def test_the_exact_total_adds_up_the_cents_of_every_line(self):
+        for time_of_day, count in HOARD_RUNS:
+            with self.subTest(time=time_text(time_of_day), count=count):
+                result, document = json_report(time_of_day, count)
+                lines = text_lines(seeded_run(time_of_day, str(count)))
+                self.assertEqual(len(lines), count + 1)
+                cents = 0
+                for number, (gem, line) in enumerate(zip(document['gems'], lines), 1):
+                    # The gem's single-precision value exactly, rounded half up to cents.
+                    exact = Decimal(struct.unpack('<f', struct.pack('<f', gem['value']))[0])
+                    gem_cents = int((exact * 100).quantize(Decimal(1), rounding=ROUND_HALF_UP))
+                    if exact < 10 ** 6:  # the field's plain form: "1,234.56"
+                        field = line.split(' gp ')[0].replace(',', '')
+                        self.assertEqual(Decimal(field) * 100, gem_cents, f'gem {number}: {line}')
+                    cents += gem_cents
+                exact_total = re.search(rb'"exact_total": ([^}]*)}\n$', result.stdout).group(1)
+                self.assertRegex(exact_total, rb'^(0|[1-9][0-9]*)(\.[0-9]?[1-9])?$')
+                self.assertEqual(Decimal(exact_total.decode()), Decimal(cents) / 100)
+                # "total" stays the rules' running total, which the text report ends with.
+                self.assertEqual(gem_model.total_line(single(document['total'])), lines[-1])
+                if count >= 20000:
+                    self.assertNotEqual(Fraction(single(document['total'])), Fraction(cents, 100),
+                                        'the running total in single precision drifts')
+
+
+class SummaryTest(ToolTestCase):
+    def test_the_groups_of_the_gems_of_the_json_document(self):
+        for time_of_day, count in HOARD_RUNS:
+            with self.subTest(time=time_text(time_of_day), count=count):
+                _, document = json_report(time_of_day, count)
+                gems = gems_of(document)
+                result = seeded_run(time_of_day, '--summary', str(count))
+                self.assertEqual((result.returncode, result.stderr), (0, b''))
+                self.assertGemLines(result.stdout, gem_model.summary_lines(gems))
+                # The last line, read as a person reads it, holds the document's exact total.
+                last = text_lines(result)[-1]
+                self.assertTrue(last.startswith(f'{count:>10,} gems '), last)
+                amount = last.split('=')[1].removesuffix(' gp').strip().replace(',', '')
+                self.assertEqual(Decimal(amount), document['exact_total'])
+
+    def test_a_count_that_rolls_nothing_gives_what_the_report_gives(self):
+        for count in NO_GEMS:
+            report = seeded_run(MIDNIGHT, count)
+            for options in (['--summary'], ['-s']):
+                with self.subTest(count=count, options=options):
+                    result = seeded_run(MIDNIGHT, *options, count)
+                    self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                     (0, report.stdout, b''))
+
+
+class JsonSummaryTest(ToolTestCase):
+    def test_the_summary_document_of_the_gems_of_the_json_document(self):
+        for time_of_day, count in HOARD_RUNS:
+            with self.subTest(time=time_text(time_of_day), count=count):
+                _, document = json_report(time_of_day, count)
+                result = seeded_run(time_of_day, '--json', '--summary', str(count))
+                self.assertEqual((result.returncode, result.stderr), (0, b''))
+                self.assertNotIn(b'\r', result.stdout)
+                summary = read_document(result.stdout)
+                self.assertEqual(list(summary), ['version', 'seed', 'count', 'summary', 'total',
+                                                 'exact_total'])
+                for key in ('version', 'seed', 'count', 'total', 'exact_total'):
+                    self.assertEqual(str(summary[key]), str(document[key]), key)
+                self.assertEqual(list(summary['summary']), ['groups', 'categories'])
+                self.assertEqual(readable_summary(summary['summary']),
+                                 expected_summary_object(gems_of(document)))
+                for group in summary['summary']['groups']:
+                    self.assertEqual(list(group), ['name', 'category', 'value', 'count',
+                                                   'subtotal'])
+                    self.assertEqual(str(group['value']), shortest_f32_text(single(group['value'])))
+                for category in summary['summary']['categories']:
+                    self.assertEqual(list(category), ['category', 'count', 'subtotal'])
+
+
+class CsvTest(ToolTestCase):
+    def read_rows(self, result):
+        self.assertEqual((result.returncode, result.stderr), (0, b''))
+        self.assertTrue(result.stdout.endswith(b'\r\n'))
+        self.assertEqual(result.stdout.count(b'\n'), result.stdout.count(b'\r\n'))
+        return list(csv.reader(io.StringIO(result.stdout.decode('ascii'), newline='')))
+
+    def test_a_row_for_every_gem_of_the_json_document(self):
+        for time_of_day, count in HOARD_RUNS:
+            with self.subTest(time=time_text(time_of_day), count=count):
+                _, document = json_report(time_of_day, count)
+                result = seeded_run(time_of_day, '--csv', str(count))
+                rows = self.read_rows(result)
+                expected = expected_csv_rows(gems_of(document))
+                self.assertEqual(rows, expected)
+                self.assertEqual(result.stdout, csv_bytes(expected))
+                self.assertEqual(sum(Decimal(row[3]) for row in rows[1:]), document['exact_total'])
+
+    def test_a_row_for_every_group_of_the_summary(self):
+        for time_of_day, count in HOARD_RUNS:
+            with self.subTest(time=time_text(time_of_day), count=count):
+                _, document = json_report(time_of_day, count)
+                result = seeded_run(time_of_day, '--csv', '--summary', str(count))
+                rows = self.read_rows(result)
+                expected = expected_csv_summary_rows(gems_of(document))
+                self.assertEqual(rows, expected)
+                self.assertEqual(result.stdout, csv_bytes(expected))
+                self.assertEqual(sum(int(row[3]) for row in rows[1:]), count)
+                self.assertEqual(sum(Decimal(row[4]) for row in rows[1:]), document['exact_total'])
+
+    def test_a_count_that_rolls_nothing_goes_to_standard_error(self):
+        for count in NO_GEMS:
+            report = seeded_run(WORKED, count).stdout  # the text report of the same count
+            if gem_model.run([count], WORKED).kind == 'usage':
+                expected = report.replace(b'\r\n', b'\n')
+            else:  # the error report's line alone
+                expected = report.strip(b'\r\n') + b'\n'
+            for options in (['--csv'], ['--csv', '-s'], ['-s', '--csv']):
+                with self.subTest(count=count, options=options):
+                    result = seeded_run(WORKED, *options, count)
+                    self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                     (1, b'', expected))
 
 
 if __name__ == '__main__':
