@@ -15,10 +15,11 @@ import random
 import subprocess
 import tempfile
 import time
+import unittest
 
-from e2e_support import (TIMEOUT, Deadline, ToolTestCase, clock_only, expected_outcome, main,
-                         run_at_clock, run_env, run_shell, run_tool, seed_arguments,
-                         tool_command)
+from e2e_support import (SANITIZED, TIMEOUT, Deadline, ToolTestCase, clock_only,
+                         expected_outcome, main, run_at_clock, run_env, run_shell, run_tool,
+                         seed_arguments, tool_command)
 import gem_model
 
 WORKED = (12, 34, 56, 78)
@@ -205,6 +206,47 @@ class NoRoomForAThreadTest(ToolTestCase):
         result = self.run_limited('20000', high + 2048)
         self.assertEqual((result.returncode, result.stderr), (0, b''))
         self.assertEqual(result.stdout, run_tool(['20000'], WORKED).stdout)
+
+
+@unittest.skipIf(SANITIZED, "a sanitizer's runtime maps far more address space than any "
+                            "tight limit leaves it")
+class OutOfMemoryTest(ToolTestCase):
+    STEP = 8  # KiB: the precision of the least limit found
+
+    def run_limited(self, arguments, kib):
+        # The stack limit sets the writer thread's stack, as in NoRoomForAThreadTest.
+        return run_shell(f'ulimit -s 8192 && ulimit -v {kib} && '
+                         f'exec "$KESTRIVO" {SEED} {arguments}')
+
+    def least_limit(self, arguments):
+        """The least limit of address space, in KiB, in which the run ends well, by halving."""
+        low, high = 1024, 256 * 1024
+        if self.run_limited(arguments, high).returncode != 0:
+            self.skipTest('this build does not run in 256 MiB of address space')
+        while high - low > self.STEP:
+            middle = (low + high) // 2
+            if self.run_limited(arguments, middle).returncode == 0:
+                high = middle
+            else:
+                low = middle
+        return high
+
+    def test_a_word_on_standard_error_when_memory_runs_out(self):
+        # Just below the least limit in which it ends well, each run has started (the least
+        # limit of a short report is far above what loading the program takes) and cannot
+        # have what it allocates: a summary's tally of a long run, say, which the short
+        # report never allocates.
+        for arguments in ('5', '100000', '--summary 100000', '--json -s 100000', '--csv 100000'):
+            with self.subTest(arguments=arguments):
+                least = self.least_limit(arguments)
+                whole = run_tool(arguments.split(), WORKED).stdout
+                result = self.run_limited(arguments, least)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (0, whole, b''), f'{least} KiB')
+                result = self.run_limited(arguments, least - self.STEP)
+                self.assertEqual((result.returncode, result.stderr),
+                                 (1, b'kestrivo: out of memory\n'), f'{least - self.STEP} KiB')
+                self.assertTrue(whole.startswith(result.stdout), 'what was written is the start')
 
 
 class DetachedTest(ToolTestCase):
