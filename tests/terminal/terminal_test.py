@@ -602,17 +602,59 @@ def test_json_writes_plain_lines_without_a_clear(binary):
         run.close()
 
 
+def test_csv_writes_plain_lines_without_a_clear(binary):
+    """Rows end in CR LF, on a terminal as anywhere, after what the screen held."""
+    arguments = seeded("3", "--csv")
+    rows = redirected_output(binary, arguments).decode("ascii")
+    check(rows.startswith("name,category,") and rows.endswith("\r\n"), "CSV rows in CR LF")
+    lines = rows[:-2].split("\r\n")
+    run = Run(binary, "csv", arguments)
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        expect_screen(run.pane, *plain_screen(lines))
+        run.check_modes_restored()
+    finally:
+        run.close()
+
+
+def test_summary_of_sixty_gems_scrolls_the_print_area(binary):
+    """The summary takes the report's console: a cleared screen, the print area scrolling,
+    the bottom row kept blank and the cursor below the last line."""
+    lines = redirected_lines(binary, seeded("-s", "60"))
+    check(len(lines) > ROWS and lines[-1].endswith(" gp") and " gems " in lines[-1],
+          "a summary of 60 gems has more lines than the screen, the exact total last")
+    run = Run(binary, "summary", seeded("60", "--summary"))
+    try:
+        check(run.wait_for_end() == 0, "exit status")
+        expect_screen(run.pane, lines[-23:], (0, 23))
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
+
+
+def plain_screen(lines, rows=ROWS):
+    """The rows and the cursor after the wrapper's `seq 5` and `lines` written as plain
+    lines: the whole screen scrolls, its bottom row included."""
+    written = ["1", "2", "3", "4", "5"] + lines
+    if len(written) < rows:
+        return written, (0, len(written))
+    return written[len(written) - rows + 1:], (0, rows - 1)
+
+
 def test_help_and_option_errors_leave_the_screen_alone(binary):
-    help_text = redirected_output(binary, ["--help"]).decode("ascii")
-    cases = [(["--help"], 0, help_text[:-1].split("\n")),
+    """--help is a plain text of more lines than the screen has, which scroll it whole."""
+    help_lines = redirected_output(binary, ["--help"]).decode("ascii")[:-1].split("\n")
+    check(len(help_lines) + 5 > ROWS, "the help text no longer scrolls the screen")
+    cases = [(["--help"], 0, help_lines), (["5", "-h"], 0, help_lines),
              (["--seed", "25:00", "5"], 2,
               ["kestrivo: --seed wants a time of day such as 12:34:56.78, not '25:00'",
-               "Try 'kestrivo --help'."])]
+               "Try 'kestrivo --help'."]),
+             (["5", "--jsn"], 2, ["kestrivo: unknown option '--jsn'", "Try 'kestrivo --help'."])]
     for number, (arguments, status, lines) in enumerate(cases):
         run = Run(binary, "plain%d" % number, arguments)  # a tmux server of its own each
         try:
             check(run.wait_for_end() == status, "exit status of %s" % arguments)
-            expect_screen(run.pane, ["1", "2", "3", "4", "5"] + lines, (0, 5 + len(lines)))
+            expect_screen(run.pane, *plain_screen(lines))
             run.finish_like_a_shell_expects()
         finally:
             run.close()
