@@ -617,6 +617,24 @@ def test_csv_writes_plain_lines_without_a_clear(binary):
         run.close()
 
 
+def test_csv_without_gems_writes_its_line_to_standard_error_and_ends(binary):
+    """No clear, no key prompt: the usage text or the error report's line, status 1."""
+    usage = redirected_lines(binary, [])
+    cases = [(["--csv", "1E39"], [r"Overflow in module KESTRIVO at address " + REPORT_LOCATION]),
+             (["0", "--csv", "-s"], [re.escape(line) for line in usage])]
+    for number, (arguments, patterns) in enumerate(cases):
+        run = Run(binary, "csv-none%d" % number, arguments)
+        try:
+            check(run.wait_for_end() == 1, "exit status of %s" % arguments)
+            rows = run.pane.rows()
+            check(rows[:5] == ["1", "2", "3", "4", "5"] and
+                  all(re.fullmatch(pattern, row) for pattern, row in zip(patterns, rows[5:])),
+                  "%s: the line after what the screen held\n%s" % (arguments, run.pane.show()))
+            expect_screen(run.pane, rows[:5 + len(patterns)], (0, 5 + len(patterns)))
+            run.finish_like_a_shell_expects()
+        finally:
+            run.close()
+
 def test_summary_of_sixty_gems_scrolls_the_print_area(binary):
     """The summary takes the report's console: a cleared screen, the print area scrolling,
     the bottom row kept blank and the cursor below the last line."""
@@ -685,6 +703,21 @@ def check_error_report(pane, message):
     check(rows[0] == "" and re.fullmatch(message + " in module KESTRIVO at address " +
                                          REPORT_LOCATION, rows[1]),
           "the error report\n" + pane.show())
+
+def test_summary_error_report_waits_for_one_key_like_the_report(binary):
+    run = Run(binary, "summary-error", ["-s", "1E39"])
+    try:
+        pid = run.tool_pid()
+        wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+        check(run.pane.rows()[3] == PROMPT and run.pane.cursor() == (len(PROMPT), 3),
+              "the prompt and the cursor after it\n" + run.pane.show())
+        run.pane.keys("x")
+        check(run.wait_for_end() == 0, "exit status")
+        check_error_report(run.pane, "Overflow")
+        expect_screen(run.pane, run.pane.rows()[:4], (0, 4))  # the key is not echoed
+        run.finish_like_a_shell_expects()
+    finally:
+        run.close()
 
 
 def test_no_key_prompt_without_a_terminal_for_input(binary):
