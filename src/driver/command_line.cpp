@@ -27,8 +27,8 @@ std::string helpText() {
 constexpr std::string_view versionText =
     "kestrivo " KESTRIVO_VERSION "\n"
     "Copyright (C) 2026 KESTRIVO developers\n"
-    "License: none. The project declares no licence for any of its files; no permission\n"
-    "beyond what copyright law itself allows is granted.\n";
+    "License: none. The project declares no licence for any of its files;\n"
+    "no permission beyond what copyright law itself allows is granted.\n";
 
 ReportChoice reportChoiceOf(const Options& options) {
   const ReportFormat format = options.json  ? ReportFormat::Json

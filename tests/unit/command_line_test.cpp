@@ -82,6 +82,8 @@ TEST(CommandLineTest, HelpAndVersionArePlainLinesAndReadNoCount) {
       EXPECT_EQ(text.substr(0, 15), "kestrivo 1.0.0\n");
       EXPECT_NE(text.find("\nCopyright (C) 2026 KESTRIVO developers\n"), std::string::npos);
       EXPECT_NE(text.find("\nLicense: none."), std::string::npos);
+      for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        EXPECT_LE(end - at, 79u) << "a line too wide for a terminal: " << text.substr(at, end - at);
       rig.expectNoClear();
     }
     for (const char* helpOption : {"--help", "-h"}) {
