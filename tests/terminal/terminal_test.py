@@ -1213,9 +1213,16 @@ def test_redirected_run_in_the_background_leaves_the_terminal_alone(binary):
         out = os.path.join(directory, "out")
         pane = shell_pane("background")
         try:
+            # The run goes through a script in the scratch folder, so that the line typed
+            # stays short whatever the paths: a line that wraps would scroll the screen.
+            script = os.path.join(directory, "run")
+            with open(script, "w") as f:
+                f.write("#!/bin/sh\nexec %s\n" % " ".join(shlex.quote(a) for a in [binary] + seeded("100")))
+            os.chmod(script, 0o755)
             wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
-            pane.keys("stty %s; clear; seq 3; %s >%s & wait; echo status $?\r" % (
-                tostop, " ".join([binary] + seeded("100")), out))
+            pane.keys("cd %s\r" % shlex.quote(directory))
+            wait_until("the shell", lambda: pane.rows()[pane.cursor()[1]] == "$", pane)
+            pane.keys("stty %s; clear; seq 3; ./run >out & wait; echo status $?\r" % tostop)
             wait_until("the run to end",
                        lambda: any(row.startswith("status") for row in pane.rows()), pane)
             rows = pane.rows()
