@@ -30,9 +30,11 @@ option(KESTRIVO_IPO "Link-time optimisation across the library in Release builds
 # ---- What the tests use ---------------------------------------------------------------
 # A cross build has no GoogleTest library for its target on the build machine: it builds
 # one from the sources, for the target (Debian's googletest package puts them in
-# /usr/src/googletest).
-set(KESTRIVO_GTEST_SOURCE_DIR "" CACHE PATH
-    "Build GoogleTest from these sources instead of finding it")
+# /usr/src/googletest). A build without tests names no GoogleTest at all.
+if(KESTRIVO_BUILD_TESTS)
+  set(KESTRIVO_GTEST_SOURCE_DIR "" CACHE PATH
+      "Build GoogleTest from these sources instead of finding it")
+endif()
 # The native tool whose bytes a cross build and the WebAssembly build are compared with.
 # The WebAssembly checks always compare, by default with the test preset's tool; a cross
 # build without one only warns.
