@@ -54,7 +54,22 @@ void JsonWriterBase::countError(CountError error) {
                 errorReportLine(error));
 }
 
-void JsonWriter::beginGems(float count) { report_.begin(seed_, static_cast<std::uint32_t>(count)); }
+void JsonWriter::beginGems(float count) {
+  for (std::size_t category = 0; category < gemCategoryCount; ++category)
+    categoryNames_[category] = nameOf(static_cast<GemCategory>(category));
+  for (std::size_t c = 0; c < gem_walk::classStride; ++c)
+    classVariations_[c] = describe(gemWalkTables.variation[c]);
+  report_.begin(seed_, static_cast<std::uint32_t>(count));
+}
+
+void JsonWriter::writeKind(std::uint16_t kind) {
+  using gem_walk::classStride;
+  const std::size_t selected = kind / classStride;
+  report_.gem(JsonGem{gemWalkTables.name[selected].view(),
+                      categoryNames_[static_cast<std::size_t>(gemWalkTables.category[selected])],
+                      gemWalkTables.value[selected * classStride + gem_walk::unvariedClass],
+                      gemWalkTables.value[kind], classVariations_[kind % classStride]});
+}
 
 void JsonWriter::writeGem(const RolledGem& rolled) {
   report_.gem(JsonGem{rolled.gem.name, nameOf(rolled.category), rolled.baseValue, rolled.gem.value,

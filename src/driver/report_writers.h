@@ -14,9 +14,12 @@
 // - status(), where a writer has it: the run's exit status when nothing failed (CSV,
 //   which has nowhere to put the usage text or an error report, makes it 1).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "driver/gem_kind_lines.h"
 #include "driver/hoard.h"
@@ -137,7 +140,7 @@ class JsonWriter final : public JsonWriterBase {
   Batch beginBatch() { return {}; }
   void put(Batch&, std::uint16_t kind) {
     tally_.addKind(kind);
-    writeGem(rolledGemOfKind(kind));
+    writeKind(kind);
   }
   void put(Batch&, const RolledGem& rolled) {
     tally_.add(rolled);
@@ -146,10 +149,15 @@ class JsonWriter final : public JsonWriterBase {
   void endBatch(const Batch&) {}
 
  private:
+  void writeKind(std::uint16_t kind);
   void writeGem(const RolledGem& rolled);
 
   // For the exact total: the counts of the gems, as the summaries keep them.
   HoardTally tally_;
+  // What a kind's entry says of its category and its variation, worked out once per
+  // run rather than once per gem.
+  std::array<std::string_view, gemCategoryCount> categoryNames_{};
+  std::array<std::optional<JsonVariation>, gem_walk::classStride> classVariations_{};
 };
 
 }  // namespace kestrivo

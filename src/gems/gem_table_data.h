@@ -25,6 +25,7 @@ enum class GemCategory : std::uint8_t {
   Base1000,
   Base5000,
 };
+inline constexpr std::size_t gemCategoryCount = 8;
 
 // How an entry of the PricedMaterial and Shell tables sets its value.
 enum class GemValueRule : std::uint8_t {
@@ -240,7 +241,7 @@ struct CategoryData {
 };
 
 // Indexed by GemCategory, which lists the categories in the order of their ranges.
-inline constexpr std::array<CategoryData, 8> categories = {{
+inline constexpr std::array<CategoryData, gemCategoryCount> categories = {{
     {1, 24, 10.0f, base10Table},
     {25, 48, 50.0f, base50Table},
     {49, 63, 100.0f, base100Table},
