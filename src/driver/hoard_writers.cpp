@@ -40,11 +40,6 @@ std::string sumLine(std::uint64_t count, std::string_view label, std::uint64_t c
          "= " + padLeft(groupedAmount(cents), subtotalWidth) + " gp";
 }
 
-// "steps" or "tenths" as the JSON document names a face's amount; none for the others.
-bool hasAmount(VariationFace face) {
-  return face != VariationFace::Double && face != VariationFace::Halve;
-}
-
 }  // namespace
 
 std::vector<std::string> summaryLines(const Hoard& hoard) {
@@ -120,7 +115,8 @@ std::string CsvWriter::csvRow(const RolledGem& rolled) {
   row.append(",").append(plainAmount(centsOf(rolled.gem.value))).append(",");
   if (rolled.variation) {
     row.append(nameOf(rolled.variation->face)).append(",");
-    if (hasAmount(rolled.variation->face)) row.append(std::to_string(rolled.variation->amount));
+    if (!amountNameOf(rolled.variation->face).empty())
+      row.append(std::to_string(rolled.variation->amount));
   } else {
     row.append(",");
   }

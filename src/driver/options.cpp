@@ -48,17 +48,6 @@ bool sameTime(const TimeOfDay& a, const TimeOfDay& b) {
          a.hundredths == b.hundredths;
 }
 
-bool isShortOption(std::string_view argument) {
-  for (const OptionSpec& option : optionTable)
-    if (!option.shortName.empty() && option.shortName == argument) return true;
-  return false;
-}
-
-// Whether the argument is meant as an option; "--" itself has been taken before.
-bool isOption(std::string_view argument) {
-  return argument.starts_with("--") || isShortOption(argument);
-}
-
 const OptionSpec* flagNamed(std::string_view argument) {
   for (const OptionSpec& option : optionTable) {
     if (option.flag == nullptr) continue;
@@ -66,6 +55,12 @@ const OptionSpec* flagNamed(std::string_view argument) {
       return &option;
   }
   return nullptr;
+}
+
+// Whether the argument is meant as an option; "--" itself has been taken before. Every
+// short option is a flag of the table.
+bool isOption(std::string_view argument) {
+  return argument.starts_with("--") || flagNamed(argument) != nullptr;
 }
 
 // A time for --seed; given again, it must be the same time.

@@ -15,16 +15,7 @@ constexpr float memoizedReport = 1000.0f;
 
 std::optional<JsonVariation> describe(const std::optional<AppliedVariation>& variation) {
   if (!variation) return std::nullopt;
-  JsonVariation described{nameOf(variation->face), {}, variation->amount};
-  switch (variation->face) {
-    case VariationFace::StepUp:
-    case VariationFace::StepDown: described.amountKey = "steps"; break;
-    case VariationFace::RaiseTenths:
-    case VariationFace::LowerTenths: described.amountKey = "tenths"; break;
-    case VariationFace::Double:
-    case VariationFace::Halve: break;
-  }
-  return described;
+  return JsonVariation{nameOf(variation->face), amountNameOf(variation->face), variation->amount};
 }
 
 }  // namespace
@@ -63,12 +54,10 @@ void JsonWriter::beginGems(float count) {
 }
 
 void JsonWriter::writeKind(std::uint16_t kind) {
-  using gem_walk::classStride;
-  const std::size_t selected = kind / classStride;
-  report_.gem(JsonGem{gemWalkTables.name[selected].view(),
-                      categoryNames_[static_cast<std::size_t>(gemWalkTables.category[selected])],
-                      gemWalkTables.value[selected * classStride + gem_walk::unvariedClass],
-                      gemWalkTables.value[kind], classVariations_[kind % classStride]});
+  const RolledGem rolled = rolledGemOfKind(kind);
+  report_.gem(JsonGem{rolled.gem.name, categoryNames_[static_cast<std::size_t>(rolled.category)],
+                      rolled.baseValue, rolled.gem.value,
+                      classVariations_[kind % gem_walk::classStride]});
 }
 
 void JsonWriter::writeGem(const RolledGem& rolled) {

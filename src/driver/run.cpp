@@ -139,26 +139,17 @@ int runTool(std::string_view countText, TimeOfDay seed, Platform& platform, Repo
   random.seed(seconds);
   const JsonSeed jsonSeed{seed, seedWord(seconds)};
   OutputBuffer& output = platform.output;
+  const auto run = [&](auto&& writer) { return runReport(countText, random, writer, platform); };
   return catchWriteError(
       [&] {
         switch (report.format) {
           case ReportFormat::Text: return runText(countText, random, report.summary, platform);
           case ReportFormat::Json:
-            if (report.summary) {
-              JsonSummaryWriter writer(output, jsonSeed);
-              return runReport(countText, random, writer, platform);
-            } else {
-              JsonWriter writer(output, jsonSeed);
-              return runReport(countText, random, writer, platform);
-            }
+            return report.summary ? run(JsonSummaryWriter(output, jsonSeed))
+                                  : run(JsonWriter(output, jsonSeed));
           case ReportFormat::Csv:
-            if (report.summary) {
-              CsvSummaryWriter writer(output, platform.errors);
-              return runReport(countText, random, writer, platform);
-            } else {
-              CsvWriter writer(output, platform.errors);
-              return runReport(countText, random, writer, platform);
-            }
+            return report.summary ? run(CsvSummaryWriter(output, platform.errors))
+                                  : run(CsvWriter(output, platform.errors));
         }
         return 0;
       },

@@ -14,4 +14,16 @@ std::string_view nameOf(VariationFace face) {
   return "";
 }
 
+std::string_view amountNameOf(VariationFace face) {
+  switch (face) {
+    case VariationFace::StepUp:
+    case VariationFace::StepDown: return "steps";
+    case VariationFace::RaiseTenths:
+    case VariationFace::LowerTenths: return "tenths";
+    case VariationFace::Double:
+    case VariationFace::Halve: return "";
+  }
+  return "";
+}
+
 }  // namespace kestrivo

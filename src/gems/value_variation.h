@@ -23,6 +23,10 @@ enum class VariationFace : std::uint8_t {
 // The face's name as the code spells it: "StepUp" ... "StepDown".
 std::string_view nameOf(VariationFace face);
 
+// What the amount of a face counts, as the reports name it: "steps" or "tenths"; empty
+// for Double and Halve, which have none.
+std::string_view amountNameOf(VariationFace face);
+
 // What a variation did to a value: its face and, for the faces that have one, how much.
 struct AppliedVariation {
   VariationFace face = VariationFace::Double;

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/control_sequences.h"
+#include "platform/local_time_of_day.h"
 #include "platform/posix/signal_guard.h"
 
 namespace kestrivo {
@@ -74,14 +75,7 @@ void prepareProcess() {
   ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-TimeOfDay PosixClock::timeOfDay() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  if (::localtime_r(&now.tv_sec, &local) == nullptr) return {};
-  // Hundredths are cut, not rounded: .999 is still the same second.
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
-}
+TimeOfDay PosixClock::timeOfDay() { return localTimeOfDay(); }
 
 void FileSink::write(std::string_view bytes) {
   while (!bytes.empty()) {

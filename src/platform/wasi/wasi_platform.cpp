@@ -3,18 +3,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+
+#include "platform/local_time_of_day.h"
 
 namespace kestrivo {
 
-TimeOfDay WasiClock::timeOfDay() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  if (::localtime_r(&now.tv_sec, &local) == nullptr) return {};
-  // Hundredths are cut, not rounded, as in the POSIX build.
-  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10'000'000)};
-}
+TimeOfDay WasiClock::timeOfDay() { return localTimeOfDay(); }
 
 void WasiFileSink::write(std::string_view bytes) {
   while (!bytes.empty()) {
