@@ -25,7 +25,8 @@ std::string helpText() {
 
 // --version: the version, and the copyright and licence as the package declares them.
 constexpr std::string_view versionText =
-    "kestrivo " KESTRIVO_VERSION "\n"
+    "kestrivo " KESTRIVO_VERSION
+    "\n"
     "Copyright (C) 2026 KESTRIVO developers\n"
     "License: none. The project declares no licence for any of its files;\n"
     "no permission beyond what copyright law itself allows is granted.\n";

@@ -20,10 +20,12 @@ bool readsBefore(const HoardGroup& a, const HoardGroup& b) {
 
 }  // namespace
 
-HoardTally::HoardTally() : kindCounts_(std::make_unique<std::array<std::uint32_t, gemKindCount>>()) {}
+HoardTally::HoardTally()
+    : kindCounts_(std::make_unique<std::array<std::uint32_t, gemKindCount>>()) {}
 
 void HoardTally::add(const RolledGem& rolled) {
-  ++ruledCounts_[{rolled.category, rolled.gem.name, std::bit_cast<std::uint32_t>(rolled.gem.value)}];
+  ++ruledCounts_[{rolled.category, rolled.gem.name,
+                  std::bit_cast<std::uint32_t>(rolled.gem.value)}];
 }
 
 Hoard HoardTally::hoard() const {

@@ -30,8 +30,8 @@ std::string padRight(std::string text, std::size_t width) {
 
 std::string groupLine(const HoardGroup& group) {
   return padLeft(groupedCount(group.count), countWidth) + " x " +
-         std::string(ReportFieldText::of(group.value).view()) + " gp = " +
-         padLeft(groupedAmount(group.subtotalCents), subtotalWidth) + " gp  " +
+         std::string(ReportFieldText::of(group.value).view()) +
+         " gp = " + padLeft(groupedAmount(group.subtotalCents), subtotalWidth) + " gp  " +
          std::string(group.name);
 }
 
@@ -46,7 +46,8 @@ std::vector<std::string> summaryLines(const Hoard& hoard) {
   std::vector<std::string> lines;
   std::size_t group = 0;
   for (const HoardCategory& category : hoard.categories) {
-    for (; group < hoard.groups.size() && hoard.groups[group].category == category.category; ++group)
+    for (; group < hoard.groups.size() && hoard.groups[group].category == category.category;
+         ++group)
       lines.push_back(groupLine(hoard.groups[group]));
     lines.push_back(sumLine(category.count, nameOf(category.category), category.subtotalCents));
     lines.emplace_back();
@@ -66,7 +67,8 @@ void JsonSummaryWriter::beginGems(float count) {
 void JsonSummaryWriter::total(float rulesTotal) {
   const Hoard hoard = tally_.hoard();
   for (const HoardGroup& group : hoard.groups)
-    report_.group({group.name, nameOf(group.category), group.value, group.count, group.subtotalCents});
+    report_.group(
+        {group.name, nameOf(group.category), group.value, group.count, group.subtotalCents});
   report_.categories();
   for (const HoardCategory& category : hoard.categories)
     report_.category(nameOf(category.category), category.count, category.subtotalCents);

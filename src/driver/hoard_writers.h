@@ -38,8 +38,8 @@ class GemGathering {
 // number of gems with their exact total; on the console, as the report.
 class SummaryTextWriter final : public TextWriterBase, public GemGathering {
  public:
-  using TextWriterBase::TextWriterBase;
   using GemGathering::beginGems;
+  using TextWriterBase::TextWriterBase;
   void total(float rulesTotal);
 };
 
@@ -49,8 +49,8 @@ std::vector<std::string> summaryLines(const Hoard& hoard);
 // The JSON document of the hoard: the groups and the categories in place of the gems.
 class JsonSummaryWriter final : public JsonWriterBase, public GemGathering {
  public:
-  using JsonWriterBase::JsonWriterBase;
   using GemGathering::threadsLongReports;
+  using JsonWriterBase::JsonWriterBase;
   void beginGems(float count);
   void total(float rulesTotal);
 };

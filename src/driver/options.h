@@ -37,11 +37,15 @@ inline constexpr std::string_view seedOption = "--seed";
 inline constexpr std::string_view endOfOptions = "--";
 
 inline constexpr std::array<OptionSpec, 7> optionTable = {{
-    {seedOption, "", "TIME",
+    {seedOption,
+     "",
+     "TIME",
      {"roll as if the run had started at the local time of day TIME,",
       "written H:MM:SS or H:MM:SS.hh, such as 12:34:56.78"},
      nullptr},
-    {"--summary", "-s", "",
+    {"--summary",
+     "-s",
+     "",
      {"one line per group of identical gems, with subtotals by category",
       "and the exact total, in place of one line per gem"},
      &Options::summary},

@@ -120,7 +120,6 @@ int runText(std::string_view countText, const RandomSource& random, bool summary
   return runReport(countText, random, writer, platform);
 }
 
-
 }  // namespace
 
 std::string joinArguments(std::span<const char* const> arguments) {

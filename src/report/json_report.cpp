@@ -175,8 +175,8 @@ void JsonReport::openEntry() {
 }
 
 void JsonReport::beginSummary(const JsonSeed& seed, std::uint32_t count) {
-  output_.append("{\"version\": 1, \"seed\": " + seedObject(seed) + ", \"count\": " +
-                 std::to_string(count) + ", \"summary\": {\"groups\": [");
+  output_.append("{\"version\": 1, \"seed\": " + seedObject(seed) +
+                 ", \"count\": " + std::to_string(count) + ", \"summary\": {\"groups\": [");
   firstGem_ = true;
 }
 

@@ -43,8 +43,8 @@ TEST(Amounts, CentsAreWhatTheReportLineShows) {
     values.push_back(std::bit_cast<float>(bits));  // 2^-7 up to 10^6, spread over the floats
   for (const float value : values) {
     if (!(value < 999999.995f)) continue;  // wider amounts leave the field's normal form
-    SCOPED_TRACE(testing::Message() << value << " (bits " << std::hex
-                                    << std::bit_cast<std::uint32_t>(value) << ")");
+    SCOPED_TRACE(testing::Message()
+                 << value << " (bits " << std::hex << std::bit_cast<std::uint32_t>(value) << ")");
     ASSERT_EQ(centsOf(value), centsShownByTheReference(value));
   }
   // Beyond the field the amount is still exact: 2^24 gp and 10^10 gp have no cents.
@@ -169,10 +169,14 @@ TEST(Csv, AFieldIsQuotedOnlyWhenItMustBe) {
 }
 
 TEST(Csv, ARowHasTheJsonNamesAndCents) {
-  EXPECT_EQ(CsvWriter::csvRow({{"Alabaster", 0.125f}, GemCategory::PricedMaterial, 0.5f,
+  EXPECT_EQ(CsvWriter::csvRow({{"Alabaster", 0.125f},
+                               GemCategory::PricedMaterial,
+                               0.5f,
                                AppliedVariation{VariationFace::StepDown, 2}}),
             "Alabaster,PricedMaterial,0.50,0.13,StepDown,2\r\n");
-  EXPECT_EQ(CsvWriter::csvRow({{"Jet", 200.0f}, GemCategory::Base100, 100.0f,
+  EXPECT_EQ(CsvWriter::csvRow({{"Jet", 200.0f},
+                               GemCategory::Base100,
+                               100.0f,
                                AppliedVariation{VariationFace::Double, 0}}),
             "Jet,Base100,100.00,200.00,Double,\r\n");
   EXPECT_EQ(CsvWriter::csvRow({{"Jet", 100.0f}, GemCategory::Base100, 100.0f, std::nullopt}),

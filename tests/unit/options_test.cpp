@@ -65,7 +65,14 @@ TEST(ParseCommandLine, OptionTextsAndTheirResults) {
       {{"-h"}, only(&Options::help), "", ""},
       {{"5", "-V"}, only(&Options::version), "5", ""},
       {{"-s", "60"}, only(&Options::summary), "60", ""},
-      {{"--summary", "--csv", "6"}, [] { Options o; o.summary = o.csv = true; return o; }(), "6", ""},
+      {{"--summary", "--csv", "6"},
+       [] {
+         Options o;
+         o.summary = o.csv = true;
+         return o;
+       }(),
+       "6",
+       ""},
       {{"-"}, {}, "-", ""},
       {{"-x"}, {}, "-x", ""},
       {{"-hV"}, {}, "-hV", ""},
