@@ -26,6 +26,11 @@ option(KESTRIVO_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 # The report loop calls into every module of the library once per gem: optimised builds
 # inline across the library's files.
 option(KESTRIVO_IPO "Link-time optimisation across the library in Release builds" ON)
+# The exact decimal arithmetic of the numeric field takes the compiler's 128-bit integers
+# where it has them, and two 64-bit halves elsewhere (32-bit targets). ON takes the halves
+# everywhere, so that a native build can check them on every float.
+option(KESTRIVO_PORTABLE_INT128 "Use the portable 128-bit integers even where the compiler has its own"
+       OFF)
 
 # ---- What the tests use ---------------------------------------------------------------
 # A cross build has no GoogleTest library for its target on the build machine: it builds

@@ -7,11 +7,21 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "report/portable_u128.h"
+
 namespace kestrivo {
 
 using u64 = std::uint64_t;
+// The compiler's own 128-bit integers where it has them (gcc and clang on 64-bit targets),
+// two 64-bit halves elsewhere (gcc has none on 32-bit targets). KESTRIVO_PORTABLE_INT128
+// (the CMake option of that name) takes the halves on every target, to test them where
+// the built-in type can check them. Either way, the same digits.
+#if defined(__SIZEOF_INT128__) && !defined(KESTRIVO_PORTABLE_INT128)
 // __int128 is a GNU type; __extension__ keeps the pedantic warnings quiet about it.
 __extension__ using u128 = unsigned __int128;
+#else
+using u128 = PortableU128;
+#endif
 
 // base^0 .. base^(Count - 1), worked out at compile time.
 template <typename Unsigned, unsigned Base, std::size_t Count>
