@@ -1,58 +1,123 @@
-// The page: reads the two fields, runs the tool in a worker with the arguments the
-// command line would take, and shows its report as the tool writes it.
+// The page: reads the fields, runs the tool in a worker with the arguments the command
+// line would take, and shows its report as the tool writes it. Each roll first asks the
+// tool for its --json --summary document, which is small at any count: it gives the
+// number of gems (for the progress bar and the file names) and the exact total.
+import * as files from './files.js';
+import * as store from './store.js';
+import * as words from './words.js';
 
 const shownLines = 100_001; // 100,000 gem lines and the total line
-const seedForm = /^([01]?\d|2[0-3]):[0-5]\d:[0-5]\d(\.\d\d)?$/;
 
 const $ = (id) => document.getElementById(id);
 const form = $('roll-form');
 const countField = $('count');
 const seedField = $('seed');
+const groupedSwitch = $('grouped');
 const rollButton = $('roll');
-const copyButton = $('copy');
-const jsonButton = $('json');
+const cancelButton = $('cancel');
 const status = $('status');
-const block = $('report');
+const progressRow = $('progress-row');
+const progress = $('progress');
+const percent = $('percent');
+const title = $('report-title');
 const offer = $('offer');
-const offerText = $('offer-text');
-const offerButton = $('offer-button');
+const block = $('report');
+const historyList = $('history-list');
+const clearButton = $('clear-history');
+const tools = { copy: $('copy'), link: $('copy-link'), text: $('text'), json: $('json'), csv: $('csv') };
+
+const formats = {
+  text: { extension: 'txt', type: 'text/plain;charset=utf-8', flag: null, extraLines: 1 },
+  json: { extension: 'json', type: 'application/json', flag: '--json', extraLines: 2 },
+  csv: { extension: 'csv', type: 'text/csv', flag: '--csv', extraLines: 1 },
+};
+
+// Compiled once: a worker started after a Cancel gets the same module.
+const modulePromise = compileTool();
+async function compileTool() {
+  const response = await fetch('kestrivo.wasm');
+  if (!response.ok) throw new Error(`kestrivo.wasm could not be fetched (HTTP ${response.status})`);
+  try {
+    return await WebAssembly.compileStreaming(response.clone());
+  } catch {
+    // A server that does not name the type application/wasm.
+    return WebAssembly.compile(await response.arrayBuffer());
+  }
+}
 
 let worker = null;
-let running = null; // { resolve, reject } of the roll in the worker
-let lastRoll = null; // { count, seed, text }
-let offered = null; // { result, name }: a report offered as a file
-let lastSaved = null; // the private file of the last JSON document saved
+let running = null; // { resolve, reject, expected } of the run in the worker
+let busy = false;
+let stopped = false; // Cancel was asked for the run going on, or about to start
+let shown = null; // the roll on screen: { count, seed, typed, grouped, facts, result, text }
 
 function startWorker() {
   worker = new Worker('worker.js', { type: 'module' });
   worker.onmessage = ({ data }) => {
-    if (data.progress) {
-      const megabytes = (data.progress.size / 1e6).toFixed(0);
-      say(`Rolling… ${data.progress.lines.toLocaleString('en')} lines, ${megabytes} MB so far. ` +
-        'Cancel stops it.');
-    } else if (data.result) {
-      running?.resolve(data.result);
-    } else {
-      running?.reject(new Error(data.failure));
-    }
+    if (data.progress) showProgress(data.progress);
+    else if (data.result) running?.resolve(data.result);
+    else running?.reject(new Error(data.failure));
   };
   worker.onerror = (event) => running?.reject(new Error(event.message));
 }
 
-function runTool(args) {
+// One run of the tool; `expected` is the number of lines it will write, 0 if unknown.
+async function runTool(args, expected = 0) {
+  const module = await modulePromise;
+  if (stopped) throw new Error('cancelled');
+  showProgress({ lines: 0, size: 0 }, expected);
   return new Promise((resolve, reject) => {
-    running = { resolve, reject };
-    const keep = [offered?.result.spillName, lastSaved].filter(Boolean);
-    worker.postMessage({ args, spillName: `report-${Date.now()}.dat`, keep });
+    running = { resolve, reject, expected };
+    worker.postMessage({ module, args, spillName: files.spillName() });
   }).finally(() => {
     running = null;
   });
 }
 
+function showProgress({ lines, size }, expected = running?.expected ?? 0) {
+  const megabytes = `${(size / 1e6).toFixed(0)} MB`;
+  if (expected > 0) {
+    const share = Math.min(1, lines / expected);
+    progress.max = 1;
+    progress.value = share;
+    percent.textContent = `${Math.floor(share * 100)}%${size ? `, ${megabytes}` : ''}`;
+  } else {
+    progress.removeAttribute('value');
+    percent.textContent = size ? megabytes : '';
+  }
+}
+
 function cancel() {
+  if (!busy) return;
+  stopped = true;
   worker.terminate();
   running?.reject(new Error('cancelled'));
   startWorker();
+}
+
+function say(text, kind = 'note') {
+  status.textContent = text;
+  status.dataset.kind = kind;
+}
+
+function setBusy(on) {
+  busy = on;
+  stopped = false;
+  form.setAttribute('aria-busy', String(on));
+  rollButton.setAttribute('aria-disabled', String(on));
+  if (!on && document.activeElement === cancelButton) rollButton.focus();
+  cancelButton.disabled = !on;
+  progressRow.hidden = !on;
+  enableTools();
+}
+
+function enableTools() {
+  const text = Boolean(shown?.text);
+  tools.copy.disabled = busy || !text;
+  tools.link.disabled = busy || !shown;
+  tools.text.disabled = busy || !shown;
+  tools.json.disabled = busy || !shown;
+  tools.csv.disabled = busy || !shown?.facts.gems;
 }
 
 // The time of day now, as the tool reads its clock: hundredths cut, not rounded.
@@ -63,101 +128,54 @@ function timeNow() {
     `.${two(Math.floor(now.getMilliseconds() / 10))}`;
 }
 
-// The seed to roll with, or null after telling the user what is wrong with it.
-function chosenSeed() {
-  const typed = seedField.value.trim();
-  if (typed === '') return { seed: timeNow(), typed: false };
-  if (seedForm.test(typed)) return { seed: typed, typed: true };
-  seedField.setAttribute('aria-invalid', 'true');
-  say(`“${typed}” is not a time of day. Write the seed as hours (0 to 23), minutes and ` +
-    'seconds (00 to 59) with colons between them, and if you like a point and two digits ' +
-    'of hundredths, such as 12:34:56.78 or 3:57:49; or leave it blank to roll with the ' +
-    'time now. Nothing was rolled.', 'error');
-  // The report below no longer answers the fields above.
-  block.textContent = '';
-  copyButton.disabled = true;
-  lastRoll = null;
-  clearOffer();
-  seedField.focus();
-  return null;
-}
-
-function say(text, kind = 'note') {
-  status.textContent = text;
-  status.dataset.kind = kind;
-}
-
-function setRunning(on) {
-  rollButton.textContent = on ? 'Cancel' : 'Roll';
-  rollButton.setAttribute('aria-pressed', on ? 'true' : 'false');
-  jsonButton.disabled = on;
-  form.setAttribute('aria-busy', on ? 'true' : 'false');
-}
-
-function sizeText(bytes) {
-  if (bytes < 1e3) return `${bytes} bytes`;
-  if (bytes < 1e6) return `${(bytes / 1e3).toFixed(1)} kB`;
-  if (bytes < 1e9) return `${(bytes / 1e6).toFixed(1)} MB`;
-  return `${(bytes / 1e9).toFixed(2)} GB`;
-}
-
-function fileName(count, seed, extension) {
-  const safeCount = count.trim().replace(/[^0-9A-Za-z.&%!#+-]+/g, '_') || 'none';
-  return `kestrivo-${safeCount}-${seed.replace(/[:.]/g, '')}.${extension}`;
-}
-
-async function blobOf(result) {
-  if (result.bytes) return new Blob([result.bytes]);
-  if (result.blob) return result.blob;
-  const directory = await navigator.storage.getDirectory();
-  return (await directory.getFileHandle(result.spillName)).getFile();
-}
-
-function save(blob, name) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(blob);
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
-}
-
-// A report too large to show, offered as a file; its size is shown before it starts.
-function offerDownload(result, name, what) {
-  offered = { result, name };
-  offerText.textContent = `${what} ${name}, ${sizeText(result.size)}` +
-    (result.spillName ? ', kept in this site’s private storage.' : ', kept in memory.');
-  offer.hidden = false;
-}
-
-function clearOffer() {
-  offered = null;
+// The old report leaves the screen, and its files the private storage.
+function clearShown() {
+  shown = null;
+  block.replaceChildren();
+  block.classList.remove('error');
+  title.textContent = 'Report';
   offer.hidden = true;
+  countField.removeAttribute('aria-invalid');
+  enableTools();
+  return files.dropFiles();
 }
 
-async function roll() {
-  if (running) {
-    cancel();
+// Rolls what the fields ask for.
+function rollFields() {
+  const typed = seedField.value.trim();
+  seedField.removeAttribute('aria-invalid');
+  if (typed !== '' && !words.isSeed(typed)) {
+    if (busy) return;
+    clearShown();
+    seedField.setAttribute('aria-invalid', 'true');
+    say(words.seedProblem(typed), 'error');
+    history.replaceState(null, '', location.pathname);
+    seedField.focus();
     return;
   }
-  seedField.removeAttribute('aria-invalid');
-  const choice = chosenSeed();
-  if (!choice) return;
-  const count = countField.value;
-  clearOffer();
-  copyButton.disabled = true;
-  lastRoll = null;
-  setRunning(true);
-  say('Rolling… Cancel stops it.');
+  roll({ count: countField.value, seed: typed || timeNow(), typed: typed !== '', grouped: groupedSwitch.checked });
+}
+
+async function roll(asked) {
+  if (busy) return;
+  setBusy(true);
+  const dropped = clearShown();
+  say('Rolling… Esc or Cancel stops it.');
   try {
-    const result = await runTool(['--seed', choice.seed, '--', count]);
-    show(result, count, choice);
+    await dropped;
+    const options = ['--seed', asked.seed, ...(asked.grouped ? ['--summary'] : [])];
+    const probe = await runTool(['--seed', asked.seed, '--json', '--summary', '--', asked.count]);
+    const facts = words.factsOf(new TextDecoder().decode(probe.bytes));
+    const expected = asked.grouped || !facts.gems ? 0 : facts.gems + 1;
+    const result = await runTool([...options, '--', asked.count], expected);
+    present({ ...asked, facts, result });
   } catch (failure) {
+    history.replaceState(null, '', location.pathname);
     if (failure.message === 'cancelled') say('Cancelled. Nothing was rolled.');
     else say(`The roll failed: ${failure.message}`, 'error');
+    files.dropFiles();
   } finally {
-    setRunning(false);
+    setBusy(false);
   }
 }
 
@@ -189,103 +207,169 @@ function showText(text) {
   block.replaceChildren(runs);
 }
 
-// What the report comes to, in a sentence: the total of a gem report, or what the tool
-// answered instead.
-function summary(text, result) {
-  const lines = text.split('\r\n');
-  const last = lines[lines.length - 2] ?? '';
-  if (/^ *%?-?[\d,.]+ gp$/.test(last)) {
-    const gems = lines.length - 2;
-    return `${gems.toLocaleString('en')} ${gems === 1 ? 'gem' : 'gems'} worth ${last.trim()} ` +
-      `in all, rolled in ${result.milliseconds.toFixed(0)} ms.`;
-  }
-  if (text.startsWith('Usage:')) return 'No count of at least 1: the tool shows how to use it.';
-  return 'The tool could not read the count: its error report is below.';
+function heading(roll) {
+  const what = roll.facts.gems ? `${words.whole(roll.facts.gems)} ${roll.facts.gems === 1 ? 'gem' : 'gems'}`
+    : `Count ${words.quoted(roll.count)}`;
+  return `${what}, seed ${roll.seed}${roll.grouped ? ', grouped' : ''}`;
 }
 
-function show(result, count, choice) {
-  const seedNote = choice.typed
-    ? `Seed ${choice.seed}.`
-    : `Seed ${choice.seed}, the time now: type it as the seed to roll the same again.`;
-  if (result.bytes) {
-    const text = new TextDecoder().decode(result.bytes);
-    if (result.lines <= shownLines) {
-      showText(text);
-      lastRoll = { count, seed: choice.seed, text };
-      copyButton.disabled = false;
-      say(`${summary(text, result)} ${seedNote}`);
-      return;
-    }
+function present(roll) {
+  const { result, facts } = roll;
+  shown = roll;
+  title.textContent = heading(roll);
+  if (result.bytes && result.lines <= shownLines) {
+    roll.text = new TextDecoder().decode(result.bytes);
+    showText(roll.text);
+  } else {
+    // Too long to show: the total line, and the whole report as a file.
+    const lines = result.tail.split('\r\n');
+    block.textContent = `${lines[lines.length - 2] ?? ''}\r\n`;
+    offer.textContent = `${words.whole(result.lines - 1)} lines are too many to show: the block ` +
+      `shows the report's total line, and Download text saves the whole report, ` +
+      `${words.sizeText(result.size)}, ` +
+      (result.spillName ? 'kept in this site’s private storage.' : 'kept in memory.');
+    offer.hidden = false;
   }
-  // Too long to show: the total line, and the whole report as a file.
-  const lines = result.tail.split('\r\n');
-  block.textContent = `${lines[lines.length - 2] ?? ''}\r\n`;
-  lastRoll = { count, seed: choice.seed, text: null };
-  say(`${(result.lines - 1).toLocaleString('en')} gems, rolled in ` +
-    `${(result.milliseconds / 1000).toFixed(1)} s: too many to show, so the block shows ` +
-    `their total, and the whole report is ready to download. ${seedNote}`);
-  offerDownload(result, fileName(count, choice.seed, 'txt'), 'The report');
-  offerButton.focus();
+  enableTools();
+  history.replaceState(null, '', words.linkQuery(roll));
+  if (facts.error) {
+    countField.setAttribute('aria-invalid', 'true');
+    block.classList.add('error');
+    say(words.countProblem(roll.count, facts.error), 'error');
+    return;
+  }
+  const seedNote = roll.typed ? `Seed ${roll.seed}.`
+    : `Seed ${roll.seed}, the time now: the page’s address, or Copy link, repeats this roll.`;
+  say(`${words.totalSentence(facts)}, rolled in ${words.duration(result.milliseconds)}. ${seedNote}`);
+  store.addRoll({ count: roll.count, seed: roll.seed, grouped: roll.grouped, gems: facts.gems,
+    exactTotal: facts.exactTotal, when: new Date().toISOString() });
+  showHistory();
+  if (!offer.hidden) tools.text.focus();
 }
 
-async function downloadJson() {
-  seedField.removeAttribute('aria-invalid');
-  const count = countField.value;
-  let seed = lastRoll?.count === count && seedField.value.trim() === '' ? lastRoll.seed : null;
-  if (seed === null) {
-    const choice = chosenSeed();
-    if (!choice) return;
-    seed = choice.seed;
+// Saves the roll on screen in one of the formats, each the tool's bytes for its options.
+async function save(kind) {
+  const roll = shown;
+  const format = formats[kind];
+  if (busy || !roll || (kind === 'csv' && !roll.facts.gems)) return;
+  const name = words.fileName(roll, format.extension);
+  const target = await files.chooseFile(name, format.type);
+  if (target === 'declined') {
+    say(`Not saved: no file was chosen for ${name}.`);
+    return;
   }
-  setRunning(true);
-  say('Rolling the JSON document… Cancel stops it.');
+  const result = format.flag ? await makeFile(roll, format, name) : roll.result;
+  if (!result) return;
   try {
-    const result = await runTool(['--seed', seed, '--json', '--', count]);
-    const name = fileName(count, seed, 'json');
-    if (!result.blob) {
-      // In memory or in the private storage: the Download JSON press starts the download.
-      save(result.bytes ? new Blob([result.bytes], { type: 'application/json' }) : await blobOf(result), name);
-      lastSaved = result.spillName ?? null;
-      say(`Saved ${name}, ${sizeText(result.size)}, seed ${seed}.`);
+    const blob = await files.blobOf(result, format.type);
+    if (target) {
+      await files.writeFile(target, blob);
+      if (format.flag) files.removeFile(result.spillName);
+      say(`Saved ${name}, ${words.sizeText(blob.size)}.`);
     } else {
-      offerDownload(result, name, 'The JSON document');
-      say(`The JSON document of seed ${seed} is ready to download.`);
-      offerButton.focus();
+      files.download(blob, name);
+      say(`${name}, ${words.sizeText(blob.size)}, went to the browser’s downloads, which ` +
+        'show when it is saved.');
     }
   } catch (failure) {
-    if (failure.message === 'cancelled') say('Cancelled. Nothing was saved.');
-    else say(`The roll failed: ${failure.message}`, 'error');
-  } finally {
-    setRunning(false);
+    say(`Could not save ${name}: ${failure.message}`, 'error');
   }
 }
 
-async function copyReport() {
-  if (!lastRoll?.text) return;
+// Runs the tool for a JSON or CSV file of the roll on screen.
+async function makeFile(roll, format, name) {
+  setBusy(true);
+  say(`Making ${name}… Esc or Cancel stops it.`);
   try {
-    await navigator.clipboard.writeText(lastRoll.text);
-  } catch {
-    // Without the asynchronous clipboard (an insecure origin), select and copy.
-    const range = document.createRange();
-    range.selectNodeContents(block);
-    getSelection().removeAllRanges();
-    getSelection().addRange(range);
-    document.execCommand('copy');
+    await files.dropFiles([roll.result.spillName]);
+    const args = ['--seed', roll.seed, format.flag, ...(roll.grouped ? ['--summary'] : []), '--', roll.count];
+    const expected = roll.grouped ? 0 : roll.facts.gems + format.extraLines;
+    return await runTool(args, expected);
+  } catch (failure) {
+    if (failure.message === 'cancelled') say('Cancelled. Nothing was saved.');
+    else say(`Could not make ${name}: ${failure.message}`, 'error');
+    files.dropFiles([roll.result.spillName]);
+    return null;
+  } finally {
+    setBusy(false);
   }
-  say(`Copied the report, ${sizeText(lastRoll.text.length)}, to the clipboard.`);
+}
+
+async function copy(text, what) {
+  if (await files.copyText(text)) {
+    say(`Copied ${what} to the clipboard.`);
+  } else {
+    say(`Could not copy ${what}: this browser did not let the page use the clipboard. ` +
+      'Select it and copy it yourself.', 'error');
+  }
+}
+
+function showHistory() {
+  const items = store.rolls().map((entry) => {
+    const link = document.createElement('a');
+    link.href = words.linkQuery(entry);
+    const noun = entry.gems === 1 ? 'gem' : 'gems';
+    const when = new Date(entry.when);
+    link.textContent = `${words.whole(entry.gems)} ${noun}, ${words.gp(entry.exactTotal)} gp`;
+    const item = document.createElement('li');
+    const details = ` — seed ${entry.seed}${entry.grouped ? ', grouped' : ''}, ` +
+      `${Number.isNaN(when.getTime()) ? '' : when.toLocaleString()}`;
+    item.append(link, details);
+    return item;
+  });
+  historyList.replaceChildren(...items);
+  clearButton.disabled = items.length === 0;
+  $('history-empty').hidden = items.length > 0;
+}
+
+// Takes the roll of an address into the fields, and rolls it.
+function rollLinked(linked) {
+  countField.value = linked.count;
+  seedField.value = linked.seed;
+  groupedSwitch.checked = linked.grouped;
+  rollFields();
 }
 
 form.addEventListener('submit', (event) => {
   event.preventDefault();
-  roll();
+  rollFields();
 });
-copyButton.addEventListener('click', copyReport);
-jsonButton.addEventListener('click', downloadJson);
-offerButton.addEventListener('click', async () => {
-  if (!offered) return;
-  save(await blobOf(offered.result), offered.name);
-  say(`Downloading ${offered.name}.`);
+cancelButton.addEventListener('click', cancel);
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'Escape' && busy) {
+    event.preventDefault();
+    cancel();
+  }
 });
+groupedSwitch.addEventListener('change', () => {
+  store.setGrouped(groupedSwitch.checked);
+  // The roll on screen, shown the other way: the same gems, grouped or one by one.
+  if (shown && !busy) roll({ ...shown, typed: true, grouped: groupedSwitch.checked });
+});
+tools.copy.addEventListener('click', () => shown?.text && copy(shown.text, 'the report'));
+tools.link.addEventListener('click', () => copy(location.href, 'the link to this roll'));
+for (const kind of ['text', 'json', 'csv']) tools[kind].addEventListener('click', () => save(kind));
+historyList.addEventListener('click', (event) => {
+  const link = event.target.closest('a');
+  if (!link || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
+  event.preventDefault();
+  if (!busy) rollLinked(words.rollOfQuery(new URL(link.href).search));
+});
+clearButton.addEventListener('click', () => {
+  store.clearRolls();
+  showHistory();
+  say('The list of recent rolls is cleared.');
+});
+window.addEventListener('storage', (event) => {
+  if (store.isHistoryKey(event.key)) showHistory();
+});
+countField.addEventListener('input', () => countField.removeAttribute('aria-invalid'));
 seedField.addEventListener('input', () => seedField.removeAttribute('aria-invalid'));
+modulePromise.catch((failure) => say(`The tool could not be loaded: ${failure.message}`, 'error'));
 
 startWorker();
+files.claimFiles();
+showHistory();
+const linked = words.rollOfQuery(location.search);
+groupedSwitch.checked = linked ? linked.grouped : store.grouped();
+if (linked) rollLinked(linked);

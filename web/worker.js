@@ -1,24 +1,20 @@
-// Runs the tool, one roll at a time, off the page's thread. The report stays in memory
-// while it is small; a larger one goes on to the origin's private file storage where the
-// browser offers it (secure origins), or else into a Blob built in pieces.
+// Runs the tool, one roll at a time, off the page's thread. The page compiles the tool
+// once and hands the module over with each roll, so that a new worker after a Cancel
+// fetches and compiles nothing. The report stays in memory while it is small; a larger
+// one goes on to the origin's private file storage where the browser offers it (secure
+// origins), or else into a Blob built in pieces. The page removes the files it no longer
+// shows.
 import { runWasi } from './wasi.js';
 
 const keptInMemory = 8 << 20; // bytes: far more than a report of 100,000 gems
 const pieceSize = 8 << 20;
 const progressEvery = 4 << 20;
-const modulePromise = WebAssembly.compileStreaming(fetch('kestrivo.wasm'));
 
 // The spill file, opened before the run: the run itself is one synchronous call.
-// Earlier reports go, but for those the page still offers or is saving (`keep`).
-async function openSpillFile(name, keep) {
+async function openSpillFile(name) {
   if (!navigator.storage?.getDirectory) return null;
   try {
     const directory = await navigator.storage.getDirectory();
-    for await (const old of directory.keys()) {
-      if (old.startsWith('report-') && !keep.includes(old)) {
-        await directory.removeEntry(old).catch(() => {});
-      }
-    }
     const file = await directory.getFileHandle(name, { create: true });
     return await file.createSyncAccessHandle();
   } catch {
@@ -101,9 +97,8 @@ class ReportSink {
   }
 }
 
-async function roll({ args, spillName, keep }) {
-  const module = await modulePromise;
-  const spill = await openSpillFile(spillName, keep);
+async function roll({ module, args, spillName }) {
+  const spill = await openSpillFile(spillName);
   const report = new ReportSink(spill);
   const errors = [];
   const started = performance.now();
