@@ -16,10 +16,14 @@ function(kestrivo_link_runtimes target result_variable)
   if(NOT KESTRIVO_WASI AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_link_options(${target} PRIVATE "$<${optimised}:-static-libstdc++;-static-libgcc>")
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
-      check_linker_flag(CXX "-l:libm.a" KESTRIVO_HAVE_STATIC_MATHS)
+      # The check links the two functions themselves: on 32-bit x86 the static library's
+      # fesetround asks the dynamic loader's private data whether the processor has SSE,
+      # which a dynamically linked program cannot reach, and the shared library is kept.
+      set(static_maths "LINKER:-u,fegetround,-u,fesetround;-l:libm.a")
+      check_linker_flag(CXX "${static_maths}" KESTRIVO_HAVE_STATIC_MATHS)
       if(KESTRIVO_HAVE_STATIC_MATHS)
         target_link_options(${target} PRIVATE
-          "$<${optimised}:LINKER:-u,fegetround,-u,fesetround;-l:libm.a;LINKER:--as-needed>")
+          "$<${optimised}:${static_maths};LINKER:--as-needed>")
         set(loads_c_library_alone ${optimised})
       endif()
     endif()
