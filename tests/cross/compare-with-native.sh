@@ -7,7 +7,8 @@
 #
 # Usage: compare-with-native.sh NATIVE-TOOL WORK-DIR CASE-SET EMULATOR... CROSS-TOOL
 # CASE-SET is "texts" (usage and error reports, help and version, bad options, the write
-# error) or "seeds" (seeded runs of many lengths, text and JSON).
+# error) or "seeds" (seeded runs of many lengths: the text report, JSON, the hoard's
+# summary and CSV).
 set -euo pipefail
 
 native=$1
@@ -93,6 +94,9 @@ case $set_name in
     compare version bytes --version
     compare unknown-option bytes --jsn 5
     compare malformed-seed bytes --seed 25:00 5
+    compare csv-and-json bytes --csv --json 5
+    compare summary-overflow bytes --summary 1E39
+    compare csv-usage bytes --csv abc
     # A wildcard reaches the tool as typed, even where a file matches it: a C library that
     # expands wildcards itself (some do on Windows) would show the file's name instead.
     touch -- "$work/--wildcard-match"
@@ -123,6 +127,13 @@ case $set_name in
     compare early bytes --seed 3:57:49.69 1000
     # Values written as the shortest decimals that read back the same.
     compare json bytes --json --seed 7:18:08.91 100000
+    # The hoard: its groups in order and its exact totals in 64-bit cents (two machine
+    # words on a 32-bit target), over the longest run too; and CSV, a row a gem or a group.
+    compare summary-100000 bytes --summary --seed 12:34:56.78 100000
+    compare summary-16777215 bytes --summary --seed 12:34:56.78 16777215
+    compare json-summary bytes --json --summary --seed 23:59:59.99 100000
+    compare csv bytes --csv --seed 3:57:49.69 100000
+    compare csv-summary bytes --csv --summary --seed 0:00:00 1000000
     ;;
   *)
     echo "unknown case set '$set_name'" >&2
