@@ -82,7 +82,12 @@ const first = workerOf(site);
 
 const { server, port } = await serve(site);
 const served = [];
-server.on('request', (request) => served.push(request.url));
+// Every file may be kept an hour in the browser's HTTP cache, as many servers allow: the
+// next build's worker must fetch its files past that cache.
+server.prependListener('request', (request, response) => {
+  served.push(request.url);
+  response.setHeader('cache-control', 'max-age=3600');
+});
 const origin = `http://127.0.0.1:${port}`;
 const args = ['--headless=new', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync',
