@@ -73,8 +73,11 @@ void expectSameArithmetic(Native a, Native b) {
   P incremented = x;
   expectSame(++incremented, a + 1, "++");
   if (b != 0) {
-    expectSame(x / y, a / b, "/");
-    expectSame(x % y, a % b, "%");
+    // The remainder by way of the quotient: Debian's wasm32 runtime has a 128-bit
+    // remainder function (__umodti3) that does not link, built to need a stack guard.
+    const Native quotient = a / b;
+    expectSame(x / y, quotient, "/");
+    expectSame(x % y, a - quotient * b, "%");
   }
   EXPECT_EQ(x == y, a == b);
   EXPECT_EQ(x < y, a < b);
