@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+
+#include "platform/posix/key_bytes.h"
 
 namespace kestrivo {
 namespace {
@@ -112,6 +115,35 @@ TEST(FileSinkTest, AWriteLargerThanThePipeArrivesWhole) {
   reader.join();
   ::close(ends[0]);
   EXPECT_EQ(received, bytes);
+}
+
+// The key prompt waits long for the rest of a key only inside its escape sequence.
+TEST(KeyBytesTest, OnlyAnUnfinishedEscapeSequenceWaitsForItsRest) {
+  struct Case {
+    std::string_view bytes;
+    bool unfinished;
+  };
+  const Case cases[] = {
+      {"x", false},
+      {"\x1b", true},
+      {"\x1b[", true},
+      {"\x1b[1;5", true},
+      {"\x1b[1;5D", false},
+      {"\x1b[A", false},
+      {"\x1bO", true},
+      {"\x1bOP", false},
+      {"\x1bx", false},
+      {"\x1b[15~", false},
+      {"\x1b[200~pasted", false},
+      {"ab\x1b", true},
+      {"\x1b\x1b", true},
+      {"\x1b[A\x1b[", true},
+      {"\x1b[\x01", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    EXPECT_EQ(afterBytes(KeyBytes::BetweenKeys, c.bytes) != KeyBytes::BetweenKeys, c.unfinished);
+  }
 }
 
 }  // namespace
