@@ -49,6 +49,8 @@ let worker = null;
 let running = null; // { resolve, reject, expected } of the run in the worker
 let busy = false;
 let stopped = false; // Cancel was asked for the run going on, or about to start
+let rolling = null; // what the roll going on was asked for
+let pending = null; // a roll to make once the run going on has ended
 let shown = null; // the roll on screen: { count, seed, typed, grouped, facts, result, text }
 
 function startWorker() {
@@ -156,9 +158,13 @@ function rollFields() {
   roll({ count: countField.value, seed: typed || timeNow(), typed: typed !== '', grouped: groupedSwitch.checked });
 }
 
+// What a roll is asked for, without what came of it.
+const askOf = ({ count, seed, typed, grouped }) => ({ count, seed, typed, grouped });
+
 async function roll(asked) {
   if (busy) return;
   setBusy(true);
+  rolling = asked;
   const dropped = clearShown();
   say('Rolling… Esc or Cancel stops it.');
   try {
@@ -168,15 +174,23 @@ async function roll(asked) {
     const facts = words.factsOf(new TextDecoder().decode(probe.bytes));
     const expected = asked.grouped || !facts.gems ? 0 : facts.gems + 1;
     const result = await runTool([...options, '--', asked.count], expected);
-    present({ ...asked, facts, result });
+    present({ ...askOf(asked), facts, result });
   } catch (failure) {
     history.replaceState(null, '', location.pathname);
-    if (failure.message === 'cancelled') say('Cancelled. Nothing was rolled.');
-    else say(`The roll failed: ${failure.message}`, 'error');
+    if (failure.message !== 'cancelled') say(`The roll failed: ${failure.message}`, 'error');
+    else if (!pending) say('Cancelled. Nothing was rolled.');
     files.dropFiles();
   } finally {
+    rolling = null;
     setBusy(false);
+    rollPending();
   }
+}
+
+function rollPending() {
+  const next = pending;
+  pending = null;
+  if (next) roll(next);
 }
 
 // Puts the report into the block. A long one goes in runs of lines that the browser lays
@@ -224,7 +238,7 @@ function present(roll) {
     // Too long to show: the total line, and the whole report as a file.
     const lines = result.tail.split('\r\n');
     block.textContent = `${lines[lines.length - 2] ?? ''}\r\n`;
-    offer.textContent = `${words.whole(result.lines - 1)} lines are too many to show: the block ` +
+    offer.textContent = `${words.whole(facts.gems)} gem lines are too many to show: the block ` +
       `shows the report's total line, and Download text saves the whole report, ` +
       `${words.sizeText(result.size)}, ` +
       (result.spillName ? 'kept in this site’s private storage.' : 'kept in memory.');
@@ -292,6 +306,7 @@ async function makeFile(roll, format, name) {
     return null;
   } finally {
     setBusy(false);
+    rollPending();
   }
 }
 
@@ -342,9 +357,17 @@ document.addEventListener('keydown', (event) => {
   }
 });
 groupedSwitch.addEventListener('change', () => {
-  store.setGrouped(groupedSwitch.checked);
-  // The roll on screen, shown the other way: the same gems, grouped or one by one.
-  if (shown && !busy) roll({ ...shown, typed: true, grouped: groupedSwitch.checked });
+  const grouped = groupedSwitch.checked;
+  store.setGrouped(grouped);
+  // The roll on screen, or the one going on, shown the other way: the same gems, grouped
+  // or one by one. A roll going on starts again; a file being made is finished first.
+  if (rolling) {
+    pending = { ...askOf(rolling), grouped };
+    cancel();
+  } else if (shown) {
+    pending = { ...askOf(shown), typed: true, grouped };
+    if (!busy) rollPending();
+  }
 });
 tools.copy.addEventListener('click', () => shown?.text && copy(shown.text, 'the report'));
 tools.link.addEventListener('click', () => copy(location.href, 'the link to this roll'));

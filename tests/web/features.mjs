@@ -91,6 +91,15 @@ export async function featureChecks(h) {
     assert.equal(await reportText(), tool.report('25'));
     await open();
     assert.equal(await value('#grouped', 'checked'), false);
+    // Turned while a roll runs, the switch starts that roll again, grouped.
+    await fill('#count', '1000000');
+    await fill('#seed', seed);
+    await page.click('#roll');
+    await page.click('#grouped');
+    await idle();
+    assert.equal(await reportText(), tool.report('1000000', '--summary'));
+    assert.equal(search(), `?n=1000000&seed=${seed}&summary=1`);
+    await page.evaluate(() => localStorage.clear());
   });
 
   await check('downloads: text, JSON and CSV, each the tool\'s bytes, short names, their types', async () => {
