@@ -18,6 +18,8 @@ import fcntl
 import itertools
 import os
 import re
+import resource
+import select
 import shlex
 import shutil
 import signal
@@ -1113,7 +1115,8 @@ def test_a_kill_of_a_stopped_job_ends_it_and_leaves_the_shell_alone(binary):
     """`kill %1` sends a stopped job SIGTERM, then SIGCONT: it resumes in the background
     only to end. Setting the terminal up again there would move the shell's cursor, or
     stop the job again for touching the terminal, so that the kill did nothing. After
-    `bg` the job is killed as it runs or waits in the background."""
+    `bg` the job, which stops again rather than draw or wait in the background, is
+    killed there."""
     cases = [(count, tostop, bg) for count in ("16777215", "1E39")
              for tostop in ("tostop", "-tostop") for bg in (False, True)]
     for count, tostop, bg in cases:
@@ -1141,7 +1144,7 @@ def test_a_kill_of_a_stopped_job_ends_it_and_leaves_the_shell_alone(binary):
             except Failure as failure:
                 raise Failure("%s: %s" % (name, failure)) from failure
             if bg:
-                continue  # without tostop its report goes on over the shell's screen
+                continue  # bash's notices of a job continued with bg take rows of their own
             pane.keys("echo ended\r")
             wait_until("the shell", lambda: "ended" in pane.rows(), pane)
             # Under the command: perhaps bash's notice of the job, which wraps where the
@@ -1320,6 +1323,247 @@ def test_terminal_of_two_rows_scrolls_its_one_row_print_area(binary):
             run.finish_like_a_shell_expects()
         finally:
             run.close()
+
+
+class RawTerminal:
+    """The command on a pseudo-terminal of its own, whose other end the test reads only
+    when it chooses: a terminal that can stop reading. As under a shell, the command runs
+    in the terminal's foreground group, and the session's leader, in a group of its own,
+    waits for it and hands its wait status over a pipe."""
+
+    def __init__(self, arguments, directory=None, core_limit=0):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+        environment = dict(passed_on(), TERM="xterm", PATH="/usr/bin:/bin")
+        reader, writer = os.pipe()
+        self.leader = os.fork()
+        if self.leader == 0:
+            try:
+                os.close(reader)
+                os.setsid()
+                fcntl.ioctl(self.slave, termios.TIOCSCTTY, 0)
+                command = os.fork()
+                if command == 0:
+                    os.setpgid(0, 0)
+                    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+                    os.tcsetpgrp(self.slave, os.getpid())
+                    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+                    for descriptor in (0, 1, 2):
+                        os.dup2(self.slave, descriptor)
+                    os.closerange(3, 256)
+                    resource.setrlimit(resource.RLIMIT_CORE, (core_limit, resource.RLIM_INFINITY))
+                    if directory:
+                        os.chdir(directory)
+                    os.execve(arguments[0], arguments, environment)
+                os.write(writer, struct.pack("i", command))
+                os.write(writer, struct.pack("i", os.waitpid(command, 0)[1]))
+            finally:
+                os._exit(0)
+        os.close(writer)
+        self.report = reader
+        self.pid = struct.unpack("i", os.read(reader, 4))[0]
+        self.status = None
+        self.output = bytearray()
+        os.set_blocking(self.master, False)
+
+    def read_until(self, text):
+        def arrived():
+            try:
+                self.output.extend(os.read(self.master, 65536))
+            except (BlockingIOError, OSError):
+                pass
+            return text.encode() in self.output
+        wait_until("%r on the terminal" % text, arrived)
+
+    def fill_output(self):
+        """Output the reader never takes, until the terminal takes no more."""
+        os.set_blocking(self.slave, False)
+        try:
+            while True:
+                os.write(self.slave, b"x" * 4096)
+        except BlockingIOError:
+            pass
+        finally:
+            os.set_blocking(self.slave, True)
+
+    def wait(self):
+        """The wait status once the command has ended."""
+        def ended():
+            if self.status is None and select.select([self.report], [], [], 0)[0]:
+                self.status = struct.unpack("i", os.read(self.report, 4))[0]
+            return self.status is not None
+        wait_until("the process %d to end" % self.pid, ended)
+        return self.status
+
+    def local_modes(self):
+        return termios.tcgetattr(self.slave)
+
+    def close(self):
+        if self.status is None:
+            try:
+                os.kill(self.pid, signal.SIGKILL)
+            except OSError:
+                pass
+        os.waitpid(self.leader, 0)
+        for descriptor in (self.master, self.slave, self.report):
+            os.close(descriptor)
+
+
+def check_modes_put_back(terminal, what):
+    iflag, _, _, lflag = terminal.local_modes()[:4]
+    check(lflag & termios.ICANON and lflag & termios.ECHO and iflag & termios.IXON,
+          "%s: the terminal's modes were not put back" % what)
+
+
+def check_ended_by(status, number, what):
+    check(os.WIFSIGNALED(status) and os.WTERMSIG(status) == number,
+          "%s: wait status %#x, not an end by signal %d" % (what, status, number))
+
+
+def test_a_signal_works_on_a_terminal_that_has_stopped_reading(binary):
+    """The terminal takes no more output: the tool sleeps in a write of its report, or
+    waits at the key prompt behind output that fills the terminal. A signal still ends it,
+    or stops it, with the modes put back; the bytes the terminal will not take are
+    dropped."""
+    cases = [(count, number) for count in ("16777215", "1E39")
+             for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT,
+                            signal.SIGTSTP)]
+    for count, number in cases:
+        what = "%s, signal %d" % (count, number)
+        terminal = RawTerminal([binary, count])
+        try:
+            if count == "1E39":
+                terminal.read_until(PROMPT)
+                wait_until("the key prompt", lambda: waiting_for_key(terminal.pid))
+                terminal.fill_output()
+            else:
+                wait_until("the write to wait", lambda: in_system_call(terminal.pid, 1))
+            os.kill(terminal.pid, number)
+            if number == signal.SIGTSTP:
+                wait_until("%s: the stop" % what, lambda: stopped(terminal.pid))
+            else:
+                check_ended_by(terminal.wait(), number, what)
+            check_modes_put_back(terminal, what)
+        finally:
+            terminal.close()
+
+
+# The program faults; sent with kill, each takes the same handler as a real fault.
+FAULT_SIGNALS = [signal.SIGSEGV, signal.SIGBUS, signal.SIGFPE, signal.SIGILL,
+                 signal.SIGABRT, signal.SIGTRAP, signal.SIGSYS]
+
+
+def faults_handled():
+    if SANITIZED:
+        raise Skipped("a sanitized build leaves the program faults to its sanitizer")
+
+
+def test_every_fault_while_writing_restores_the_terminal(binary):
+    faults_handled()
+
+    def one(number):
+        run = interrupted_while_writing(binary, "fault-write-%d" % number,
+                                        lambda r, pid: os.kill(pid, number))
+        check_death_by(run, number)
+    for_each_signal(FAULT_SIGNALS, one)
+
+
+def test_every_fault_at_the_key_prompt_restores_the_terminal(binary):
+    """The wrapper's sh, like dash -i, leaves the modes as the run left them."""
+    faults_handled()
+    for_each_signal(FAULT_SIGNALS, lambda number: interrupted_at_the_prompt(
+        binary, "fault-key-%d" % number, lambda r, pid: os.kill(pid, number), number))
+
+
+def test_a_fault_ends_the_run_as_it_would_without_the_handler(binary):
+    """The wait status of a run that a fault ends, its core dump included, is that of a
+    process without a handler (sleep) ended by the same signal under the same core limit.
+    A sanitized build leaves the faults to its sanitizer, which reports them."""
+    directory = scratch_folder()
+    limit = resource.getrlimit(resource.RLIMIT_CORE)[1]
+    if SANITIZED:
+        terminal = RawTerminal([binary, "1E39"], directory)
+        try:
+            terminal.read_until(PROMPT)
+            wait_until("the key prompt", lambda: waiting_for_key(terminal.pid))
+            os.kill(terminal.pid, signal.SIGSEGV)
+            terminal.wait()
+            terminal.read_until("Sanitizer")
+        finally:
+            terminal.close()
+        return
+    for number in FAULT_SIGNALS:
+        statuses = []
+        for arguments in ([binary, "1E39"], ["/bin/sleep", "60"]):
+            terminal = RawTerminal(arguments, directory, core_limit=limit)
+            try:
+                if arguments[0] == binary:
+                    terminal.read_until(PROMPT)
+                    wait_until("the key prompt", lambda: waiting_for_key(terminal.pid))
+                else:
+                    wait_until("sleep", lambda: pausing(terminal.pid))
+                os.kill(terminal.pid, number)
+                statuses.append(terminal.wait())
+                check_modes_put_back(terminal, "signal %d" % number)
+            finally:
+                terminal.close()
+        check_ended_by(statuses[0], number, "signal %d" % number)
+        check(statuses[0] == statuses[1],
+              "signal %d: wait status %#x, without a handler %#x" % (number, *statuses))
+    shutil.rmtree(directory, ignore_errors=True)
+
+
+def test_a_screen_run_started_in_the_background_stops_before_its_clear(binary):
+    """`kestrivo 3 &` leaves the shell's screen alone, its `[1] PID` line and all, and
+    stops until fg, which runs it."""
+    lines = redirected_lines(binary, seeded("3"))
+    pane = shell_pane("background-screen")
+    try:
+        wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
+        pane.keys("%s &\r" % " ".join([binary] + seeded("3")))
+        pid = wait_for_value("the tool", lambda: descendant_running(pane, binary), pane)
+        wait_until("the stop", lambda: stopped(pid), pane)
+        pane.keys("\r")
+        wait_until("bash's notice", lambda: any("Stopped" in row for row in pane.rows()), pane)
+        check(any(row.startswith("[1] %d" % pid) for row in pane.rows()),
+              "the screen was cleared\n" + pane.show())
+        pane.keys("fg\r")
+        wait_until("the report", lambda: pane.rows()[:5] == lines + ["$"], pane)
+    finally:
+        pane.close()
+
+
+def test_a_screen_run_continued_in_the_background_stops_again(binary):
+    """Ctrl-Z, then bg: the run stops again instead of drawing over the shell; fg lets it
+    go on in the print area."""
+    pane = shell_pane("bg-screen")
+    try:
+        wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
+        pane.keys("%s 16777215\r" % binary)
+        pid = wait_for_value("the tool", lambda: descendant_running(pane, binary), pane)
+        wait_until("report lines", lambda: " gp " in pane.rows()[10], pane)
+        pane.key("C-z")
+        wait_until("the stop", lambda: any("Stopped" in row for row in pane.rows())
+                   and pane.rows()[pane.cursor()[1]] == "$", pane)
+        pane.keys("clear; bg\r")
+        wait_until("bg", lambda: any(row.endswith("16777215 &") for row in pane.rows()), pane)
+        wait_until("the stop after bg", lambda: stopped(pid), pane)
+        pane.keys("\r")
+        wait_until("bash's notice", lambda: any("Stopped" in row for row in pane.rows()), pane)
+        check(not any(" gp " in row for row in pane.rows()),
+              "the run drew in the background\n" + pane.show())
+        pane.keys("fg\r")
+        wait_until("the report to fill the print area again",
+                   lambda: all(" gp " in row for row in pane.rows()[:23]), pane)
+        pane.key("C-c")
+        wait_until("the end", lambda: not alive(pid), pane)
+        wait_until("the shell prompt", lambda: pane.rows()[pane.cursor()[1]].endswith("$"), pane)
+        pane.keys("seq 40\r")
+        expected = [str(n) for n in range(17, 41)] + ["$"]
+        wait_until("seq 40 to scroll the whole screen",
+                   lambda: pane.rows() == expected and pane.cursor() == (2, 24), pane)
+    finally:
+        pane.close()
 
 
 TESTS = {name[len("test_"):]: function for name, function in globals().items()

@@ -1,11 +1,13 @@
 #include "platform/posix/signal_guard.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 #include "platform/control_sequences.h"
 
@@ -16,6 +18,8 @@ namespace {
 volatile std::sig_atomic_t regionGuarded = 0;
 volatile std::sig_atomic_t resumedFlag = 0;
 volatile std::sig_atomic_t resizedFlag = 0;
+volatile std::sig_atomic_t continuedFlag = 0;      // set by every SIGCONT
+volatile std::sig_atomic_t promptResumedFlag = 0;  // the key prompt goes on after a stop
 
 termios savedModes{};
 termios waitingModes{};
@@ -36,45 +40,100 @@ constexpr int endingSignals[] = {
 #endif
 };
 
+// The program faults. Their default action ends the process with a core dump, which the
+// handler takes again once the terminal is put back. A sanitizer's runtime catches them
+// itself to report them: a build with one leaves them to it.
+constexpr int faultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool faultsLeftToSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr bool faultsLeftToSanitizer = true;
+#else
+constexpr bool faultsLeftToSanitizer = false;
+#endif
+#else
+constexpr bool faultsLeftToSanitizer = false;
+#endif
+
+// The faults' handler runs on a stack of its own, so that a fault of a stack that has run
+// out still reaches it. Its repairs need a few hundred bytes.
+alignas(16) char faultStack[64 * 1024];
+
 sigset_t handledSignals;  // all of the above, the real-time ones and SIGTSTP
 sigset_t awaitedEndings;  // those of them that are caught, can arrive and end the process
 bool handlersInstalled = false;
 
-void restartOutput() {
-  // Output the user paused with Ctrl-S would block the repairs below until Ctrl-Q.
-  // Linux lets TCOON undo only a TCOOFF, not a Ctrl-S: suspending first makes the
-  // restart take both back.
-  if (!inTerminalForeground(STDOUT_FILENO)) return;
-  ::tcflow(STDOUT_FILENO, TCOOFF);
-  ::tcflow(STDOUT_FILENO, TCOON);
+bool isFault(int signalNumber) {
+  for (const int fault : faultSignals) {
+    if (fault == signalNumber) return true;
+  }
+  return false;
 }
 
-// True when the terminal's job control would stop the process for changing its modes, or
-// for writing to it: the process is in the terminal's background, does not ignore SIGTTOU
-// and, for a write, the terminal stops background output.
-bool terminalWouldStop(int fileDescriptor, bool writing) {
+// How long a handler waits, at most, for the terminal to take its bytes: a busy terminal
+// takes them well within it, and one that has stopped reading does not hold up the end.
+constexpr long handlerWriteNanoseconds = 250'000'000;
+
+long nanosecondsSince(const timespec& start) {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - start.tv_sec) * 1'000'000'000L + (now.tv_nsec - start.tv_nsec);
+}
+
+// Writes what the terminal takes within a moment and drops the rest: a handler must not
+// wait on a terminal that has stopped reading, or a kill would not end the process. The
+// descriptor is made non-blocking for the write; its flags, which the shell shares, are
+// then put back. Where they cannot be changed, nothing is written.
+void writeOrDrop(int fileDescriptor, std::string_view bytes) {
+  const int flags = ::fcntl(fileDescriptor, F_GETFL);
+  if (flags == -1) return;
+  const bool wasNonBlocking = (flags & O_NONBLOCK) != 0;
+  if (!wasNonBlocking && ::fcntl(fileDescriptor, F_SETFL, flags | O_NONBLOCK) == -1) return;
+  timespec start{};
+  ::clock_gettime(CLOCK_MONOTONIC, &start);
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fileDescriptor, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    const long left = handlerWriteNanoseconds - nanosecondsSince(start);
+    if (left <= 0) break;
+    pollfd output{fileDescriptor, POLLOUT, 0};
+    if (::poll(&output, 1, static_cast<int>(left / 1'000'000) + 1) < 0 && errno != EINTR) break;
+  }
+  if (!wasNonBlocking) ::fcntl(fileDescriptor, F_SETFL, flags);
+}
+
+// True when the terminal's job control would stop the process for touching it, by
+// `stopSignal` (SIGTTOU for a change of its modes, SIGTTIN for a read): the process is in
+// the terminal's background and neither ignores nor blocks that signal. A Screen run
+// takes a change of the print area for a change of modes, as a full-screen program does.
+bool terminalWouldStop(int fileDescriptor, int stopSignal = SIGTTOU) {
   const pid_t foreground = ::tcgetpgrp(fileDescriptor);
   if (foreground == -1 || foreground == ::getpgrp()) return false;
   struct sigaction stop {};
-  if (::sigaction(SIGTTOU, nullptr, &stop) == 0 && stop.sa_handler == SIG_IGN) return false;
+  if (::sigaction(stopSignal, nullptr, &stop) == 0 && stop.sa_handler == SIG_IGN) return false;
   sigset_t blocked;
-  if (::sigprocmask(SIG_BLOCK, nullptr, &blocked) == 0 && sigismember(&blocked, SIGTTOU) == 1)
-    return false;
-  termios modes{};
-  return !writing || ::tcgetattr(fileDescriptor, &modes) != 0 || (modes.c_lflag & TOSTOP) != 0;
+  return ::sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, stopSignal) != 1;
 }
 
 void putTerminalBack() {
   if (!inputModesGuarded && !regionGuarded) return;
-  restartOutput();
-  // Where the change would stop the process, it could not have been made since the last
-  // stop, which put everything back (a stopped job that is killed resumes in the
-  // background): trying would stop the process again before it can end.
-  if (inputModesGuarded && !terminalWouldStop(STDIN_FILENO, false)) {
+  resumeStoppedOutput();
+  // Where the change would stop the process, it has not been made since the last stop,
+  // which put everything back (a stopped job that is killed resumes in the background;
+  // a Screen run in the background stops before it draws): trying would stop the process
+  // again before it can end, or reset the print area of whatever the foreground shows.
+  if (inputModesGuarded && !terminalWouldStop(STDIN_FILENO)) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &savedModes);
   }
-  if (regionGuarded && !terminalWouldStop(STDOUT_FILENO, true)) {
-    writeQuietly(STDOUT_FILENO, controls::wholeScreenScrollsAfterCut);
+  if (regionGuarded && !terminalWouldStop(STDOUT_FILENO)) {
+    writeOrDrop(STDOUT_FILENO, controls::wholeScreenScrollsAfterCut);
   }
 }
 
@@ -104,39 +163,51 @@ void setPrintAreaUpAgain() {
   // A region of one row is no region to a terminal.
   if (lastPrintRow > 1) sequence << controls::scrollRows(lastPrintRow).bytes();
   sequence << controls::cursorTo(lastPrintRow, 1).bytes();
-  writeQuietly(STDOUT_FILENO, sequence.bytes());
+  writeOrDrop(STDOUT_FILENO, sequence.bytes());
 }
 
-bool settingUpWouldStop() {
-  return inputModesGuarded ? terminalWouldStop(STDIN_FILENO, false)
-                           : regionGuarded && terminalWouldStop(STDOUT_FILENO, true);
+// Stops the process with `stopSignal`, as the terminal stops a job that touches it from
+// the background, until it is in the foreground again or continued only to end. A
+// process group that no shell controls any more (an orphan) is not stopped: the system
+// drops the signal, and the process goes on. True when it was stopped.
+bool stopWhileInBackground(int fileDescriptor, int stopSignal) {
+  bool stopped = false;
+  while (terminalWouldStop(fileDescriptor, stopSignal) && !endingSignalPending()) {
+    continuedFlag = 0;
+    ::raise(stopSignal);
+    if (continuedFlag == 0) break;
+    stopped = true;
+  }
+  return stopped;
 }
 
 void setTerminalUpAgain() {
   resumedFlag = 1;
+  if (!inputModesGuarded && !regionGuarded) return;
   // Its handler puts the terminal back next; set up, the terminal of a job resumed in
   // the background would stop it again, or move the foreground's cursor.
   if (endingSignalPending()) return;
-  if (settingUpWouldStop()) {
-    // Resumed in the background (bg): the terminal would stop the process in the middle
-    // of the setting up, with every signal held back, so that not even a kill could end
-    // it. It stops here instead, where a kill ends it and fg lets it go on.
-    ::raise(SIGTTOU);
-    if (endingSignalPending() || settingUpWouldStop()) return;
-  }
+  // Resumed in the background (bg): the terminal would stop the process in the middle of
+  // the setting up, with every signal held back, so that not even a kill could end it; a
+  // Screen run would draw over the shell. It stops here instead, where a kill ends it and
+  // fg lets it go on.
+  const int terminal = inputModesGuarded ? STDIN_FILENO : STDOUT_FILENO;
+  stopWhileInBackground(terminal, SIGTTOU);
+  if (endingSignalPending() || terminalWouldStop(terminal)) return;
   if (inputModesGuarded) {
     ::tcsetattr(STDIN_FILENO, TCSANOW, &waitingModes);
+    promptResumedFlag = 1;
   } else if (regionGuarded) {
     setPrintAreaUpAgain();
   }
 }
 
-void installHandler(int signalNumber, void (*handler)(int)) {
+void installHandler(int signalNumber, void (*handler)(int), int flags = SA_RESTART) {
   struct sigaction action {};
   action.sa_handler = handler;
   // One handler at a time: a second signal waits until the first has put things right.
   action.sa_mask = handledSignals;
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = flags;
   ::sigaction(signalNumber, &action, nullptr);
 }
 
@@ -160,7 +231,17 @@ void onSignal(int signalNumber) {
   errno = savedErrno;
 }
 
+// A fault of the run's own code, or one sent with kill: the terminal is put back, and the
+// fault then takes its default action, core dump and all. (A fault on the writer thread,
+// which blocks every signal, ends the process at once.)
+void onFault(int signalNumber) {
+  putTerminalBack();
+  takeDefaultAction(signalNumber);
+}
+
 void onWindowChange(int) { resizedFlag = 1; }
+
+void onContinue(int) { continuedFlag = 1; }
 
 // True when the handler is installed.
 bool installUnlessIgnored(int signalNumber) {
@@ -168,8 +249,22 @@ bool installUnlessIgnored(int signalNumber) {
   if (::sigaction(signalNumber, nullptr, &previous) != 0) return false;
   // A signal the shell told us to ignore (a background job's SIGINT) stays ignored.
   if (previous.sa_handler == SIG_IGN) return false;
-  installHandler(signalNumber, onSignal);
+  if (isFault(signalNumber)) {
+    installHandler(signalNumber, onFault, SA_ONSTACK);
+  } else {
+    installHandler(signalNumber, onSignal);
+  }
   return true;
+}
+
+// The faults' stack, unless the thread has one already.
+void setUpFaultStack() {
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
+  stack_t own{};
+  own.ss_sp = faultStack;
+  own.ss_size = sizeof faultStack;
+  ::sigaltstack(&own, nullptr);
 }
 
 void installHandlers() {
@@ -183,6 +278,10 @@ void installHandlers() {
   }
 #endif
   sigaddset(&handledSignals, SIGTSTP);
+  if (!faultsLeftToSanitizer) {
+    setUpFaultStack();
+    for (const int signalNumber : faultSignals) sigaddset(&handledSignals, signalNumber);
+  }
   // A signal blocked from the start never arrives: it is no ending to wait for.
   sigset_t blocked;
   ::sigprocmask(SIG_BLOCK, nullptr, &blocked);
@@ -198,6 +297,12 @@ void installHandlers() {
   sigemptyset(&resize.sa_mask);
   resize.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &resize, nullptr);
+  // Only noted: a stop of the process's own asks whether it did stop.
+  struct sigaction resume {};
+  resume.sa_handler = onContinue;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  ::sigaction(SIGCONT, &resume, nullptr);
 }
 
 bool takeFlag(volatile std::sig_atomic_t& flag) {
@@ -231,9 +336,22 @@ bool inTerminalForeground(int fileDescriptor) {
   return foreground != -1 && foreground == ::getpgrp();
 }
 
+void resumeStoppedOutput() {
+  // Output paused with Ctrl-S, or suspended by tcflow, would block the last bytes until
+  // Ctrl-Q. Linux lets TCOON undo only a TCOOFF, not a Ctrl-S: suspending first makes the
+  // restart take both back.
+  if (!inTerminalForeground(STDOUT_FILENO)) return;
+  ::tcflow(STDOUT_FILENO, TCOOFF);
+  ::tcflow(STDOUT_FILENO, TCOON);
+}
+
 void guardScrollingRegion() {
-  regionGuarded = 1;
   installHandlers();
+  // Started in the background (`kestrivo 3 &`): the clear would wipe what the foreground
+  // shows. The run stops before it, until fg; the window may have changed size meanwhile,
+  // which only the foreground hears of.
+  if (stopWhileInBackground(STDOUT_FILENO, SIGTTOU)) resumedFlag = 1;
+  regionGuarded = 1;
 }
 
 ScreenEvents takeScreenEvents() {
@@ -244,15 +362,13 @@ ScreenEvents takeScreenEvents() {
 }
 
 void stopWhileInTerminalBackground() {
-  if (inTerminalForeground(STDIN_FILENO) || ::tcgetpgrp(STDIN_FILENO) == -1) return;
-  struct sigaction input {};
-  if (::sigaction(SIGTTIN, nullptr, &input) != 0 || input.sa_handler == SIG_IGN) return;
-  if (regionGuarded && !terminalWouldStop(STDOUT_FILENO, true)) {
-    writeQuietly(STDOUT_FILENO, controls::wholeScreenScrollsAfterCut);
+  if (!terminalWouldStop(STDIN_FILENO, SIGTTIN)) return;
+  if (regionGuarded && !terminalWouldStop(STDOUT_FILENO)) {
+    writeOrDrop(STDOUT_FILENO, controls::wholeScreenScrollsAfterCut);
   }
   // The stop of a job that reads its terminal from the background, until `fg`; the
   // shell has had the whole screen meanwhile, and keeps it.
-  ::raise(SIGTTIN);
+  if (stopWhileInBackground(STDIN_FILENO, SIGTTIN)) promptResumedFlag = 1;
   resumedFlag = 1;
 }
 
@@ -264,5 +380,7 @@ void guardInputModes(const termios& saved, const termios& waiting) {
 }
 
 void releaseInputModes() { inputModesGuarded = 0; }
+
+bool takePromptResumed() { return takeFlag(promptResumedFlag); }
 
 }  // namespace kestrivo

@@ -6,10 +6,15 @@
 //
 // The signals so handled are every catchable one whose default action ends the process
 // (hangup, interrupt, quit, termination, the alarms and timers, the user signals, the
-// CPU limit, the real-time signals, ...), and the stop from the keyboard. Left alone:
-// the program-fault signals (segmentation fault, bus error, ...), whose default action
-// the sanitizers and core dumps rely on; SIGPIPE and SIGXFSZ, which prepareProcess()
-// ignores so that they come back from write() as errors.
+// CPU limit, the real-time signals, ...), the stop from the keyboard, and the program
+// faults (segmentation fault, bus error, arithmetic, illegal instruction, abort, trap,
+// bad system call), which then end the process as they would have, core dump and all;
+// in a build with a sanitizer the faults are left to it. Left alone: SIGPIPE and SIGXFSZ,
+// which prepareProcess() ignores so that they come back from write() as errors.
+//
+// A handler never waits long on the terminal: bytes it has not taken within a quarter of
+// a second are dropped, so that a signal ends the process even when the terminal has
+// stopped reading. The input modes are put back all the same, with tcsetattr.
 
 #include <termios.h>
 
@@ -32,11 +37,18 @@ void writeQuietly(int fileDescriptor, std::string_view bytes);
 // process's: only then may the process change it without being stopped. Async-signal-safe.
 bool inTerminalForeground(int fileDescriptor);
 
+// Output paused with Ctrl-S or suspended with tcflow goes on: before the last bytes of a
+// run, which would otherwise wait for Ctrl-Q.
+void resumeStoppedOutput();
+
 // From now on an ending signal lets the whole screen scroll again before it ends the
 // process; SIGTSTP does so before the stop. On resume the print area is set up again
 // for the window's size then, with the cursor on its last row, unless the key prompt
 // waits: then only the last CR LF and the end remain, and the whole screen, which the
 // shell has used meanwhile, goes on scrolling. A change of the window's size is noted.
+// A Screen run in the terminal's background does not draw: it stops, as a full-screen
+// program that changes the terminal from there is stopped, here before its clear and
+// after a resume in the background (bg), until it is in the foreground again.
 void guardScrollingRegion();
 
 // What has happened since the last call: a resume after a stop, a change of the
@@ -57,5 +69,9 @@ void stopWhileInTerminalBackground();
 // resume after a stop, `waiting` is set up again.
 void guardInputModes(const termios& saved, const termios& waiting);
 void releaseInputModes();
+
+// True, once, when the key prompt has gone on after a stop since the last call: the shell
+// has had the screen, and the prompt's line is to be shown again.
+bool takePromptResumed();
 
 }  // namespace kestrivo
