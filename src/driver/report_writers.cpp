@@ -27,9 +27,10 @@ void TextWriterBase::usage() {
 void TextWriterBase::countError(CountError error) {
   console_.writeRaw("\r\n" + errorReportLine(error) + "\r\n");
   if (terminal_.standardInputIsTerminal() && terminal_.standardOutputIsTerminal()) {
-    console_.writeRaw("\r\nHit any key to return to system");
+    constexpr std::string_view promptLine = "\r\nHit any key to return to system";
+    console_.writeRaw(promptLine);
     console_.flush();
-    terminal_.waitForKey();
+    terminal_.waitForKey(promptLine.substr(2));  // the prompt, without the line end before it
     console_.writeRaw("\r\n");
   }
 }

@@ -118,8 +118,9 @@ class Terminal {
   // After a short pause, discard typed-ahead keys and wait for one key press, not echoed;
   // the rest of that key, or of a paste, is discarded too, so none of it reaches the
   // shell. The terminal's input modes are restored afterwards, also when a signal ends
-  // the wait.
-  virtual void waitForKey() = 0;
+  // the wait. `prompt` is the line just shown before the wait: after a stop and a resume
+  // while waiting, where the shell has had the screen, it is shown again at the cursor.
+  virtual void waitForKey(std::string_view prompt) = 0;
 };
 
 // A grid of character cells, rows and columns counted from 1, of which every row but the

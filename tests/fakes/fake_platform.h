@@ -80,7 +80,8 @@ class FakeTerminal final : public Terminal {
     news = {};
     return taken;
   }
-  void waitForKey() override {
+  void waitForKey(std::string_view prompt) override {
+    lastPrompt = prompt;
     ++keyWaits;
     note(log_, "key");
     if (onWaitForKey) onWaitForKey();
@@ -93,6 +94,7 @@ class FakeTerminal final : public Terminal {
   int controllingTerminalClears = 0;
   int screenGuards = 0;
   int keyWaits = 0;
+  std::string lastPrompt;  // of the last waitForKey()
   int newsAsked = 0;
   ScreenNews news;  // handed out once, at the next takeScreenNews()
   std::function<void()> onWaitForKey;

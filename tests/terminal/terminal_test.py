@@ -366,8 +366,9 @@ class Run:
     """The tool under the wrapper in a fresh pane; `arguments` go to the tool."""
 
     def __init__(self, binary, name, arguments, redirect=False, size=(ROWS, COLUMNS),
-                 term="xterm", stdin="", prefix=(), nonblocking=False, fifo=False):
-        """`stdin` is a file for the tool's standard input, or "closed"; `prefix` goes
+                 term="xterm", stdin="", prefix=(), nonblocking=False, fifo=False, out=None):
+        """`stdin` is a file for the tool's standard input, or "closed"; `out`, a file for
+        its standard output (another terminal, say); `prefix` goes
         before the tool's command (setsid, say); `nonblocking` sets O_NONBLOCK on the
         terminal's descriptor for the tool, and records it afterwards in the file flags;
         with `fifo`, the redirected output is a named pipe that the test reads."""
@@ -379,7 +380,7 @@ class Run:
         with open(script, "w") as f:
             f.write(WRAPPER)
         command = list(prefix) + [binary] + arguments
-        self.out = os.path.join(self.dir, "out") if redirect else ""
+        self.out = out or (os.path.join(self.dir, "out") if redirect else "")
         environment = "env -i TERM=%s PATH=/usr/bin:/bin %s DIR=%s OUT=%s IN=%s NONBLOCK=%s " \
             "SET_NONBLOCKING=%s CLEAR_NONBLOCKING=%s" % (
                 shlex.quote(term), passed_on_words(), shlex.quote(self.dir),
@@ -921,6 +922,11 @@ def test_hangup_at_the_key_prompt(binary):
                               signal.SIGHUP)
 
 
+def prompt_at_cursor(pane):
+    x, y = pane.cursor()
+    return pane.rows()[y] == PROMPT and x == len(PROMPT)
+
+
 def test_stop_and_resume_at_the_key_prompt(binary):
     """Ctrl-Z at the prompt, work in the shell, fg: the prompt still takes one silent key."""
     directory = scratch_folder()
@@ -940,6 +946,7 @@ def test_stop_and_resume_at_the_key_prompt(binary):
                    lambda: pane.rows() == expected and pane.cursor() == (2, 24), pane)
         pane.keys("fg\r")
         wait_until("the key prompt after fg", lambda: waiting_for_key(pid), pane)
+        wait_until("the prompt shown again at the cursor", lambda: prompt_at_cursor(pane), pane)
         x, y = pane.cursor()
         pane.keys("k")
         wait_until("the shell prompt", lambda: pane.rows()[pane.cursor()[1]] == "$", pane)
@@ -1202,6 +1209,7 @@ def test_a_key_prompt_in_the_background_stops_with_the_terminal_put_back(binary)
         wait_until("seq 40 to scroll the whole screen", lambda: pane.rows() == expected, pane)
         pane.keys("fg; echo status $?\r")
         wait_until("the key prompt after fg", lambda: waiting_for_key(pid), pane)
+        wait_until("the prompt shown again at the cursor", lambda: prompt_at_cursor(pane), pane)
         pane.keys("k")
         wait_until("the end", lambda: "status 0" in pane.rows(), pane)
     finally:
@@ -1320,6 +1328,44 @@ def test_terminal_of_two_rows_scrolls_its_one_row_print_area(binary):
                 run.pane.keys("x")
             check(run.wait_for_end() == 0, "exit status")
             expect_screen(run.pane, [], (0, 0))  # row 1 blank, cursor at its start
+            run.finish_like_a_shell_expects()
+        finally:
+            run.close()
+
+
+def pane_tty(pane):
+    return pane.run("display", "-p", "#{pane_tty}").strip()
+
+
+def suspend_output(tty):
+    """Output to the terminal stops, as after Ctrl-S, until something restarts it."""
+    descriptor = os.open(tty, os.O_RDWR | os.O_NOCTTY)
+    try:
+        termios.tcflow(descriptor, termios.TCOOFF)
+    finally:
+        os.close(descriptor)
+
+
+def test_flow_control_keys_are_keys_at_the_prompt(binary):
+    """Ctrl-S and Ctrl-Q end the prompt like any key, and flow control is back afterwards.
+    Output suspended while the prompt waits goes on for the run's last bytes, which would
+    otherwise wait for ever."""
+    def suspend_then_press(run):
+        suspend_output(pane_tty(run.pane))
+        run.pane.keys("x")
+    cases = [("Ctrl-S", lambda run: run.pane.key("C-s")),
+             ("Ctrl-Q", lambda run: run.pane.key("C-q")),
+             ("a key after output was suspended", suspend_then_press)]
+    for name, end in cases:
+        run = Run(binary, "flow-control", ["1E39"])
+        try:
+            pid = run.tool_pid()
+            wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+            end(run)
+            check(run.wait_for_end() == 0, "%s: exit status" % name)
+            modes = run.file("stty").replace(";", " ").split()
+            check("ixon" in modes, "%s: flow control was not put back\n%s" % (name, run.file("stty")))
+            expect_screen(run.pane, run.pane.rows()[:4], (0, 4))  # the key is not echoed
             run.finish_like_a_shell_expects()
         finally:
             run.close()
@@ -1511,6 +1557,62 @@ def test_a_fault_ends_the_run_as_it_would_without_the_handler(binary):
         check(statuses[0] == statuses[1],
               "signal %d: wait status %#x, without a handler %#x" % (number, *statuses))
     shutil.rmtree(directory, ignore_errors=True)
+
+
+def test_the_key_prompt_waits_only_when_input_and_output_are_one_terminal(binary):
+    """Standard input on another terminal: the key would be taken from that terminal's
+    shell. Standard output on another: the prompt would not show where the key is typed.
+    Neither waits. /dev/tty is the same terminal by another name: the prompt waits."""
+    other = shell_pane("other-terminal")
+    try:
+        wait_until("the other shell", lambda: other.rows()[0] == "$", other)
+        elsewhere = pane_tty(other)
+        cases = [("input elsewhere", {"stdin": elsewhere}, False),
+                 ("output elsewhere", {"out": elsewhere}, False),
+                 ("input from /dev/tty", {"stdin": "/dev/tty"}, True)]
+        for name, streams, waits in cases:
+            run = Run(binary, "two-terminals", ["1E39"], **streams)
+            try:
+                if waits:
+                    pid = run.tool_pid()
+                    wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+                    run.pane.keys("x")
+                check(run.wait_for_end() == 0, "%s: exit status" % name)
+                shown = other if "out" in streams else run.pane
+                check_error_report(shown, "Overflow")
+                check((PROMPT in shown.rows()) == waits,
+                      "%s: the prompt %s\n%s" % (name, "is missing" if waits else "was shown",
+                                                 shown.show()))
+                run.finish_like_a_shell_expects()
+            finally:
+                run.close()
+    finally:
+        other.close()
+
+
+def test_an_escape_sequence_split_by_a_slow_link_is_one_key(binary):
+    """Esc, then the rest of an arrow's sequence, or the key of Alt, a while later: all of
+    it is the one key and none of it reaches the shell. A lone Esc ends the prompt."""
+    cases = [("a lone Esc", []),
+             ("Esc, [A later", [(0.12, "[A")]),
+             ("Esc, [1;5 later, then D", [(0.15, "[1;5"), (0.15, "D")]),
+             ("Esc, x later", [(0.3, "x")])]
+    for name, rest in cases:
+        run = Run(binary, "split-escape", ["1E39"])
+        try:
+            pid = run.tool_pid()
+            wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
+            run.pane.key("Escape")
+            for delay, piece in rest:
+                time.sleep(delay)
+                run.pane.keys(piece)
+            check(run.wait_for_end() == 0, "%s: exit status" % name)
+            try:
+                run.finish_like_a_shell_expects()
+            except Failure as failure:
+                raise Failure("%s: %s" % (name, failure)) from failure
+        finally:
+            run.close()
 
 
 def test_a_screen_run_started_in_the_background_stops_before_its_clear(binary):

@@ -216,6 +216,8 @@ TEST(RunToolTest, TheKeyPromptFollowsOnlyWhenInputAndOutputAreBothTheTerminal) {
       ASSERT_EQ(rig.sink.bytes.substr(0, shownWhileWaiting.size()), shownWhileWaiting);
       const std::string after = rig.sink.bytes.substr(shownWhileWaiting.size());
       EXPECT_EQ(after, "\r\n");
+      // The line to show again after a stop at the prompt: the prompt without its line end.
+      EXPECT_EQ(rig.terminal.lastPrompt, prompt.substr(2));
       expectErrorReport(shownWhileWaiting.substr(0, shownWhileWaiting.size() - prompt.size()),
                         "Overflow");
     } else {

@@ -29,6 +29,8 @@ class FileSink final : public ByteSink {
 
 class PosixTerminal final : public Terminal {
  public:
+  // True only when standard input is the terminal of standard output, where the key
+  // prompt is shown: a key read from another terminal belongs to that terminal's shell.
   bool standardInputIsTerminal() override;
   bool standardOutputIsTerminal() override;
   bool takesControlSequences() override;
@@ -38,7 +40,7 @@ class PosixTerminal final : public Terminal {
   void clearControllingTerminal() override;
   void guardScreen() override;
   ScreenNews takeScreenNews() override;
-  void waitForKey() override;
+  void waitForKey(std::string_view prompt) override;
 
  private:
   static ScreenSize askScreenSize();

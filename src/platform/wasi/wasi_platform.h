@@ -36,7 +36,7 @@ class WasiTerminal final : public Terminal {
   void guardScreen() override {}
   // No signal stops and resumes a WASI process.
   ScreenNews takeScreenNews() override { return {}; }
-  void waitForKey() override {}
+  void waitForKey(std::string_view) override {}
 };
 
 }  // namespace kestrivo

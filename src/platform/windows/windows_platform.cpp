@@ -222,7 +222,7 @@ ScreenNews WindowsTerminal::takeScreenNews() {
   return {false, size};
 }
 
-void WindowsTerminal::waitForKey() {
+void WindowsTerminal::waitForKey(std::string_view) {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   DWORD saved = 0;
   if (GetConsoleMode(input, &saved) == 0) return;

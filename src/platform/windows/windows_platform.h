@@ -64,7 +64,8 @@ class WindowsTerminal final : public Terminal {
   // size. The console sends no signal for that, so the size is asked again, at most
   // every so often: a line costs no extra system call.
   ScreenNews takeScreenNews() override;
-  void waitForKey() override;
+  // No signal stops and resumes a console process: the prompt is never shown again.
+  void waitForKey(std::string_view prompt) override;
 
  private:
   HANDLE output_;
