@@ -57,6 +57,19 @@ if (run(frozen, ['true']).status === 0) {
   const b = run([...frozen, ...wasmTool], ['25'], { env });
   assert.equal(digest(b.stdout), digest(a.stdout), 'a run seeded from the clock');
   console.log('a run seeded from the clock: alike');
+
+  // WASI has no time zones: in Kathmandu (UTC+5:45), at 12:34:56.78 local time, the
+  // native tool seeds from the local time of day and the WebAssembly tool, as documented,
+  // from the UTC one, 6:49:56.78, rolling the native tool's gems of that seed.
+  const kathmandu = { env: { ...process.env, TZ: 'Asia/Kathmandu' } };
+  const seedTime = (tool) =>
+    JSON.parse(run([...frozen, ...tool], ['--json', '0'], kathmandu).stdout).seed.time;
+  assert.equal(seedTime([native]), '12:34:56.78', 'the native seed time in Kathmandu');
+  assert.equal(seedTime(wasmTool), '6:49:56.78', 'the WebAssembly seed time in Kathmandu');
+  const utc = run([native], ['--seed', '6:49:56.78', '25']);
+  const zoned = run([...frozen, ...wasmTool], ['25'], kathmandu);
+  assert.equal(digest(zoned.stdout), digest(utc.stdout), 'a clock-seeded run in Kathmandu');
+  console.log('in Kathmandu, the WebAssembly tool seeds from the UTC time of day');
 }
 
 // A full disk: the message and status 1, as the native build gives them.
