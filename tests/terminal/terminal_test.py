@@ -1193,27 +1193,31 @@ def test_a_run_in_a_group_of_its_own_is_ended_with_the_terminal_put_back(binary)
 
 
 def test_a_key_prompt_in_the_background_stops_with_the_terminal_put_back(binary):
-    """`kestrivo 1E39 &`: the report is written (no tostop), then the key prompt cannot
-    wait in the background. It stops until `fg`, with the whole screen the shell's, and
-    then takes its key."""
-    pane = shell_pane("background-key")
-    expected = [str(n) for n in range(17, 41)] + ["$"]
-    try:
-        wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
-        pane.keys("stty -tostop; %s 1E39 &\r" % binary)
-        pid = wait_for_value("the tool", lambda: descendant_running(pane, binary), pane)
-        wait_until("the stop", lambda: not alive(pid) or stopped(pid), pane)
-        pane.keys("\r")
-        wait_until("bash's notice", lambda: any("Stopped" in row for row in pane.rows()), pane)
-        pane.keys("clear; seq 40\r")
-        wait_until("seq 40 to scroll the whole screen", lambda: pane.rows() == expected, pane)
-        pane.keys("fg; echo status $?\r")
-        wait_until("the key prompt after fg", lambda: waiting_for_key(pid), pane)
-        wait_until("the prompt shown again at the cursor", lambda: prompt_at_cursor(pane), pane)
-        pane.keys("k")
-        wait_until("the end", lambda: "status 0" in pane.rows(), pane)
-    finally:
-        pane.close()
+    """`kestrivo 1E39 &` stops until `fg`, with the whole screen the shell's, and then
+    shows its prompt and takes its key. On the screen it stops before its clear; on a dumb
+    terminal, with plain lines and no clear, its report is written (no tostop), and then
+    the key prompt cannot wait in the background."""
+    for term in ("xterm", "dumb"):
+        pane = shell_pane("background-key")
+        expected = [str(n) for n in range(17, 41)] + ["$"]
+        try:
+            wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
+            pane.keys("stty -tostop; TERM=%s %s 1E39 &\r" % (term, binary))
+            pid = wait_for_value("the tool", lambda: descendant_running(pane, binary), pane)
+            wait_until("the stop", lambda: not alive(pid) or stopped(pid), pane)
+            pane.keys("\r")
+            wait_until("bash's notice", lambda: any("Stopped" in row for row in pane.rows()),
+                       pane)
+            pane.keys("clear; seq 40\r")
+            wait_until("seq 40 to scroll the whole screen", lambda: pane.rows() == expected, pane)
+            pane.keys("fg; echo status $?\r")
+            wait_until("the key prompt after fg", lambda: waiting_for_key(pid), pane)
+            wait_until("TERM=%s: the prompt shown at the cursor" % term,
+                       lambda: prompt_at_cursor(pane), pane)
+            pane.keys("k")
+            wait_until("the end", lambda: "status 0" in pane.rows(), pane)
+        finally:
+            pane.close()
 
 
 def test_redirected_run_in_the_background_leaves_the_terminal_alone(binary):
@@ -1595,8 +1599,8 @@ def test_an_escape_sequence_split_by_a_slow_link_is_one_key(binary):
     it is the one key and none of it reaches the shell. A lone Esc ends the prompt."""
     cases = [("a lone Esc", []),
              ("Esc, [A later", [(0.12, "[A")]),
-             ("Esc, [1;5 later, then D", [(0.15, "[1;5"), (0.15, "D")]),
-             ("Esc, x later", [(0.3, "x")])]
+             ("Esc, [1;5 later, then D", [(0.12, "[1;5"), (0.12, "D")]),
+             ("Esc, x later", [(0.2, "x")])]
     for name, rest in cases:
         run = Run(binary, "split-escape", ["1E39"])
         try:

@@ -363,6 +363,7 @@ ScreenEvents takeScreenEvents() {
 
 void stopWhileInTerminalBackground() {
   if (!terminalWouldStop(STDIN_FILENO, SIGTTIN)) return;
+  installHandlers();  // SIGCONT's among them, which tells that the process did stop
   if (regionGuarded && !terminalWouldStop(STDOUT_FILENO)) {
     writeOrDrop(STDOUT_FILENO, controls::wholeScreenScrollsAfterCut);
   }
