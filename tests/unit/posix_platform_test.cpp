@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "platform/control_sequences.h"
 #include "platform/posix/key_bytes.h"
+#include "platform/posix/signal_guard.h"
 
 namespace kestrivo {
 namespace {
@@ -145,6 +150,48 @@ TEST(KeyBytesTest, OnlyAnUnfinishedEscapeSequenceWaitsForItsRest) {
     EXPECT_EQ(afterBytes(KeyBytes::BetweenKeys, c.bytes) != KeyBytes::BetweenKeys, c.unfinished);
   }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// Each call keeps a page of the stack, until the stack runs out.
+[[gnu::noinline]] int useUpTheStack(int depth) {
+  volatile char page[4096];
+  page[0] = static_cast<char>(depth);
+  if (depth == INT_MAX) return page[0];
+  return useUpTheStack(depth + 1) + page[0];
+}
+
+// A Screen run, its output to `output`, that then runs out of stack; no core is dumped.
+void overflowTheStackOfAScreenRun(int output) {
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ::dup2(output, STDOUT_FILENO);
+  guardScrollingRegion();
+  useUpTheStack(0);
+}
+
+#if GTEST_HAS_DEATH_TEST
+// With no stack left, the handler of the fault still runs, on a stack of its own: it puts
+// the screen back, and the fault then ends the process as it would have.
+TEST(SignalGuardDeathTest, AStackOverflowPutsTheScreenBackAndEndsByTheFault) {
+  if (sanitized) GTEST_SKIP() << "a sanitized build leaves the faults to its sanitizer";
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  EXPECT_EXIT(overflowTheStackOfAScreenRun(ends[1]), testing::KilledBySignal(SIGSEGV), "");
+  ::close(ends[1]);
+  char bytes[64];
+  const ssize_t n = ::read(ends[0], bytes, sizeof bytes);
+  ::close(ends[0]);
+  EXPECT_EQ(std::string(bytes, n > 0 ? static_cast<std::size_t>(n) : 0),
+            controls::wholeScreenScrollsAfterCut);
+}
+#endif
 
 }  // namespace
 }  // namespace kestrivo
