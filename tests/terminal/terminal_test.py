@@ -973,6 +973,54 @@ def test_stop_and_resume_at_the_key_prompt(binary):
         shutil.rmtree(directory, ignore_errors=True)
 
 
+def test_a_stop_from_outside_then_fg_sets_the_terminal_up_again(binary):
+    """SIGSTOP, which no handler sees, then fg: at the key prompt the prompt is shown again
+    and takes one silent key; in the middle of a report the report goes on in the print
+    area only. Then the modes are as before, and the whole screen scrolls."""
+    for count in ("1E39", "16777215"):
+        directory = scratch_folder()
+        pane = shell_pane("sigstop")
+        try:
+            wait_until("the shell", lambda: pane.rows()[0] == "$", pane)
+            pane.keys("%s %s\r" % (binary, count))
+            pid = wait_for_value("the tool", lambda: descendant_running(pane, binary), pane)
+            if count == "1E39":
+                wait_until("the key prompt", lambda: waiting_for_key(pid), pane)
+            else:
+                wait_until("report lines", lambda: " gp " in pane.rows()[10], pane)
+            os.kill(pid, signal.SIGSTOP)
+            wait_until("the stop", lambda: any("Stopped" in row for row in pane.rows())
+                       and pane.rows()[pane.cursor()[1]].endswith("$"), pane)
+            pane.keys("fg\r")
+            if count == "1E39":
+                wait_until("%s: the prompt shown again at the cursor" % count,
+                           lambda: prompt_at_cursor(pane), pane)
+                x, y = pane.cursor()
+                pane.keys("k")
+                wait_until("the end", lambda: not alive(pid), pane)
+                check("k" not in pane.rows()[y][x:], "the key was echoed\n" + pane.show())
+            else:
+                wait_until("the report to fill the print area again",
+                           lambda: all(" gp " in row for row in pane.rows()[:23]), pane)
+                check(" gp " not in pane.rows()[24], "the report reached the bottom row\n" +
+                      pane.show())
+                pane.key("C-c")
+                wait_until("the end", lambda: not alive(pid), pane)
+            wait_until("the shell prompt", lambda: pane.rows()[pane.cursor()[1]].endswith("$"),
+                       pane)
+            stty = os.path.join(directory, "stty")
+            pane.keys("stty -a | tr ';' ' ' >%s; clear; seq 40\r" % stty)
+            expected = [str(n) for n in range(17, 41)] + ["$"]
+            wait_until("%s: seq 40 to scroll the whole screen" % count,
+                       lambda: pane.rows() == expected and pane.cursor() == (2, 24), pane)
+            with open(stty) as f:
+                modes = f.read().split()
+            check("echo" in modes and "icanon" in modes, "%s: modes after the run" % count)
+        finally:
+            pane.close()
+            shutil.rmtree(directory, ignore_errors=True)
+
+
 def test_clock_cuts_hundredths_and_reads_local_time(binary):
     """Just after midnight every hundredth gives its own seed, so the reports tell them apart."""
     def report(time_of_day, zone="UTC"):

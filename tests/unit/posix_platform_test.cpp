@@ -160,6 +160,7 @@ constexpr bool sanitized = false;
 #endif
 
 // Each call keeps a page of the stack, until the stack runs out.
+// NOLINTNEXTLINE(misc-no-recursion): running out of stack is the point
 [[gnu::noinline]] int useUpTheStack(int depth) {
   volatile char page[4096];
   page[0] = static_cast<char>(depth);

@@ -19,6 +19,7 @@ volatile std::sig_atomic_t regionGuarded = 0;
 volatile std::sig_atomic_t resumedFlag = 0;
 volatile std::sig_atomic_t resizedFlag = 0;
 volatile std::sig_atomic_t continuedFlag = 0;      // set by every SIGCONT
+volatile std::sig_atomic_t stoppingItself = 0;     // a stop of the process's own is under way
 volatile std::sig_atomic_t promptResumedFlag = 0;  // the key prompt goes on after a stop
 
 termios savedModes{};
@@ -174,7 +175,9 @@ bool stopWhileInBackground(int fileDescriptor, int stopSignal) {
   bool stopped = false;
   while (terminalWouldStop(fileDescriptor, stopSignal) && !endingSignalPending()) {
     continuedFlag = 0;
+    stoppingItself = 1;
     ::raise(stopSignal);
+    stoppingItself = 0;
     if (continuedFlag == 0) break;
     stopped = true;
   }
@@ -224,8 +227,10 @@ void takeDefaultAction(int signalNumber) {
 void onSignal(int signalNumber) {
   const int savedErrno = errno;
   putTerminalBack();
+  stoppingItself = 1;
   takeDefaultAction(signalNumber);
   // Only a stop comes back here, on resume.
+  stoppingItself = 0;
   installHandler(signalNumber, onSignal);
   setTerminalUpAgain();
   errno = savedErrno;
@@ -241,7 +246,16 @@ void onFault(int signalNumber) {
 
 void onWindowChange(int) { resizedFlag = 1; }
 
-void onContinue(int) { continuedFlag = 1; }
+// A continue after a stop that no handler saw coming (SIGSTOP, from outside): the shell
+// has had the terminal meanwhile, so it is set up again as after Ctrl-Z. After a stop of
+// the process's own, the code that stopped it does that.
+void onContinue(int) {
+  continuedFlag = 1;
+  if (stoppingItself) return;
+  const int savedErrno = errno;
+  setTerminalUpAgain();
+  errno = savedErrno;
+}
 
 // True when the handler is installed.
 bool installUnlessIgnored(int signalNumber) {
@@ -297,12 +311,9 @@ void installHandlers() {
   sigemptyset(&resize.sa_mask);
   resize.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &resize, nullptr);
-  // Only noted: a stop of the process's own asks whether it did stop.
-  struct sigaction resume {};
-  resume.sa_handler = onContinue;
-  sigemptyset(&resume.sa_mask);
-  resume.sa_flags = SA_RESTART;
-  ::sigaction(SIGCONT, &resume, nullptr);
+  // Its handler may stop the process again (bg): the continue after that must reach it
+  // there too.
+  installHandler(SIGCONT, onContinue, SA_RESTART | SA_NODEFER);
 }
 
 bool takeFlag(volatile std::sig_atomic_t& flag) {
