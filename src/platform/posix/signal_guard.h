@@ -10,7 +10,9 @@
 // faults (segmentation fault, bus error, arithmetic, illegal instruction, abort, trap,
 // bad system call), which then end the process as they would have, core dump and all;
 // in a build with a sanitizer the faults are left to it. Left alone: SIGPIPE and SIGXFSZ,
-// which prepareProcess() ignores so that they come back from write() as errors.
+// which prepareProcess() ignores so that they come back from write() as errors. A
+// continue after a stop that no handler saw (SIGSTOP) sets the terminal up again, as
+// the resume after Ctrl-Z does.
 //
 // A handler never waits long on the terminal: bytes it has not taken within a quarter of
 // a second are dropped, so that a signal ends the process even when the terminal has
@@ -29,7 +31,7 @@ namespace kestrivo {
 bool waitUntilWritable(int fileDescriptor, int error);
 
 // Writes every byte it can to the descriptor and gives up silently on an error: for
-// courtesy output (a signal handler's repairs, the controlling terminal's clear).
+// courtesy output (the controlling terminal's clear, the key prompt shown again).
 // Async-signal-safe.
 void writeQuietly(int fileDescriptor, std::string_view bytes);
 
