@@ -1220,10 +1220,11 @@ IGNORING_SIGTTOU = ("python3", "-c", "import os, signal, sys; "
 
 
 def test_a_run_in_a_group_of_its_own_is_ended_with_the_terminal_put_back(binary):
-    """timeout(1) runs the tool in a process group of its own, where the key prompt's
-    change of the modes stops it, and ends it with SIGTERM and SIGCONT: it must end, not
-    be stopped again by putting back modes it never changed. Where SIGTTOU is ignored the
-    modes were changed, and are put back."""
+    """timeout(1) runs the tool in a process group of its own, not the terminal's
+    foreground, where the run stops before its clear, and ends it with SIGTERM and
+    SIGCONT: it must end, not be stopped again by putting back a terminal it never
+    changed. Where SIGTTOU is ignored the run draws and its prompt changes the modes,
+    which are put back."""
     def end_by_hand(run):
         pid = run.tool_pid()
         wait_until("the key prompt", lambda: waiting_for_key(pid), run.pane)
