@@ -64,13 +64,17 @@ function startWorker() {
 }
 
 // One run of the tool; `expected` is the number of lines it will write, 0 if unknown.
+// Only a long report may need a file: a short one, or an answer without gems, stays in
+// memory.
+const linesInMemory = 20_000;
 async function runTool(args, expected = 0) {
   const module = await modulePromise;
   if (stopped) throw new Error('cancelled');
   showProgress({ lines: 0, size: 0 }, expected);
   return new Promise((resolve, reject) => {
     running = { resolve, reject, expected };
-    worker.postMessage({ module, args, spillName: files.spillName() });
+    const spillName = expected > linesInMemory ? files.spillName() : null;
+    worker.postMessage({ module, args, spillName });
   }).finally(() => {
     running = null;
   });

@@ -4,9 +4,14 @@
 const tab = Math.random().toString(36).slice(2, 10);
 const tabLock = (id) => `kestrivo-tab-${id}`;
 let serial = 0;
+const mine = new Set(); // the names of this tab's report files, made or about to be
 
 // The name of the next report file that this tab's worker writes: report-<tab>-<n>.dat.
-export const spillName = () => `report-${tab}-${++serial}.dat`;
+export function spillName() {
+  const name = `report-${tab}-${++serial}.dat`;
+  mine.add(name);
+  return name;
+}
 
 // A tab holds a lock while it is open; a report file whose tab holds none is left from a
 // tab since closed, and goes, at the next visit and at each roll. A page that is left
@@ -49,12 +54,17 @@ async function closedTabs() {
 }
 
 // Removes this tab's report files but those named in `keep`, once the roll they belonged
-// to leaves the screen, and those of closed tabs. A file still open in a worker just
-// stopped goes next time.
+// to leaves the screen; a file still open in a worker just stopped goes next time. Those
+// of closed tabs go meanwhile.
 export async function dropFiles(keep = []) {
   await claimFiles().catch(() => {});
-  const closed = await closedTabs().catch(() => () => false);
-  await removeFiles((id, name) => (id === tab && !keep.includes(name)) || closed(id));
+  closedTabs().then(removeFiles, () => {});
+  const doomed = [...mine].filter((name) => !keep.includes(name));
+  if (doomed.length === 0) return;
+  const directory = await navigator.storage.getDirectory();
+  await Promise.all(doomed.map((name) => directory.removeEntry(name).then(
+    () => mine.delete(name),
+    (failure) => failure.name === 'NotFoundError' && mine.delete(name))));
 }
 
 async function removeFiles(doomed) {
@@ -73,7 +83,7 @@ async function removeFiles(doomed) {
 export async function removeFile(name) {
   if (!name) return;
   const directory = await navigator.storage.getDirectory();
-  await directory.removeEntry(name).catch(() => {});
+  await directory.removeEntry(name).then(() => mine.delete(name), () => {});
 }
 
 export async function blobOf(result, type) {

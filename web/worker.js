@@ -12,7 +12,7 @@ const progressEvery = 4 << 20;
 
 // The spill file, opened before the run: the run itself is one synchronous call.
 async function openSpillFile(name) {
-  if (!navigator.storage?.getDirectory) return null;
+  if (!name || !navigator.storage?.getDirectory) return null;
   try {
     const directory = await navigator.storage.getDirectory();
     const file = await directory.getFileHandle(name, { create: true });
@@ -26,7 +26,7 @@ async function openSpillFile(name) {
 class ReportSink {
   constructor(spill) {
     this.spill = spill;
-    this.memory = new Uint8Array(keptInMemory);
+    this.memory = new Uint8Array(64 << 10); // grows as it fills, up to keptInMemory
     this.inMemory = 0;
     this.size = 0;
     this.lines = 0;
@@ -46,6 +46,7 @@ class ReportSink {
     this.tail = tail;
 
     if (this.pieces === null && this.inMemory + bytes.length <= keptInMemory) {
+      this.makeRoom(this.inMemory + bytes.length);
       this.memory.set(bytes, this.inMemory);
       this.inMemory += bytes.length;
     } else {
@@ -56,6 +57,15 @@ class ReportSink {
       postMessage({ progress: { size: this.size, lines: this.lines } });
       this.nextProgress += progressEvery;
     }
+  }
+
+  makeRoom(size) {
+    if (size <= this.memory.length) return;
+    let length = this.memory.length;
+    while (length < size) length *= 2;
+    const larger = new Uint8Array(Math.min(length, keptInMemory));
+    larger.set(this.memory.subarray(0, this.inMemory));
+    this.memory = larger;
   }
 
   overflow(bytes) {
