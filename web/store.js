@@ -26,11 +26,15 @@ function write(key, value) {
 export const grouped = () => read(groupedKey) === '1';
 export const setGrouped = (on) => write(groupedKey, on ? '1' : '0');
 
+// An entry as addRoll writes it; anything else in the storage is passed over.
+const wellFormed = (entry) => typeof entry?.count === 'string' && typeof entry.seed === 'string' &&
+  Number.isFinite(entry.gems) && Number.isFinite(entry.exactTotal);
+
 // The rolls, newest first: { count, seed, grouped, gems, exactTotal, when }.
 export function rolls() {
   try {
     const list = JSON.parse(read(historyKey) ?? '[]');
-    return Array.isArray(list) ? list.filter((entry) => typeof entry?.count === 'string') : [];
+    return Array.isArray(list) ? list.filter(wellFormed) : [];
   } catch {
     return [];
   }

@@ -202,6 +202,17 @@ export async function featureChecks(h) {
     assert.deepEqual(await links(), []);
     await open();
     assert.deepEqual(await links(), []);
+    // What else the storage may hold is passed over.
+    for (const [held, hrefs] of [
+      [JSON.stringify([{ count: '3' }, 5, null, { count: '4', seed: '1:02:03', grouped: false, gems: 4, exactTotal: 12.5, when: 'x' }]),
+        ['?n=4&seed=1:02:03']],
+      ['{not JSON', []],
+    ]) {
+      await page.evaluate((text) => localStorage.setItem('kestrivo.history', text), held);
+      await open();
+      assert.deepEqual((await links()).map(([href]) => href), hrefs);
+    }
+    await page.evaluate(() => localStorage.clear());
   });
 
   await check('printing: the whole report under its count and seed, dark on white, no controls', async () => {
