@@ -26,7 +26,8 @@ async function openSpillFile(name) {
 class ReportSink {
   constructor(spill) {
     this.spill = spill;
-    this.memory = new Uint8Array(64 << 10); // grows as it fills, up to keptInMemory
+    // A report that may be long has its room at once; a short one's grows as it fills.
+    this.memory = new Uint8Array(spill ? keptInMemory : 64 << 10);
     this.inMemory = 0;
     this.size = 0;
     this.lines = 0;
