@@ -258,7 +258,8 @@ function present(roll) {
   }
   const seedNote = roll.typed ? `Seed ${roll.seed}.`
     : `Seed ${roll.seed}, the time now: the page’s address, or Copy link, repeats this roll.`;
-  say(`${words.totalSentence(facts)}, rolled in ${words.duration(result.milliseconds)}. ${seedNote}`);
+  say(`${words.totalSentence(facts)}, rolled in ${words.duration(result.milliseconds)}. ` +
+    `${words.sumNote(roll.grouped ? '' : result.tail, facts)}${seedNote}`);
   store.addRoll({ count: roll.count, seed: roll.seed, grouped: roll.grouped, gems: facts.gems,
     exactTotal: facts.exactTotal, when: new Date().toISOString() });
   showHistory();

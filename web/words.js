@@ -28,6 +28,17 @@ export function totalSentence(facts) {
   return `${whole(facts.gems)} ${noun}, ${gp(facts.exactTotal)} gp in all`;
 }
 
+// The report's own total line is the tool's running sum in single precision, which drifts
+// from the exact total on long rolls and there takes the overflow form: then a word on
+// why the two differ (the overflow form itself is never quoted). `tail` ends with the report's total line.
+export function sumNote(tail, facts) {
+  const lines = tail.split('\r\n');
+  const shown = /^ *(%?.*?) gp$/.exec(lines[lines.length - 2] ?? '')?.[1];
+  if (!shown || shown === gp(facts.exactTotal)) return '';
+  return 'The report’s own last line differs: it is the tool’s running sum, in single ' +
+    'precision. ';
+}
+
 // What is wrong with a count that gives no gems, in plain words.
 export function countProblem(count, kind) {
   const typed = count.trim();

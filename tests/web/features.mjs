@@ -371,10 +371,12 @@ export async function featureChecks(h) {
 
   await check('the status gives the exact total in full, never the report\'s overflow mark', async () => {
     await fresh();
-    for (const count of ['25', '1', '100000', '1000000']) {
+    for (const [count, differs] of [['25', false], ['1', false], ['100000', true], ['1000000', true]]) {
       await roll(count);
       assert.ok((await statusText()).startsWith(`${totalSentence(count)}, rolled in `), await statusText());
       assert.doesNotMatch(await statusText(), /%/);
+      // Where the report's total line is another figure, the status says why.
+      assert.equal((await statusText()).includes('last line differs'), differs, await statusText());
     }
   });
 
