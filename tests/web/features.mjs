@@ -422,6 +422,17 @@ export async function featureChecks(h) {
       await page.screenshot({ path: join(shotDir, `page-${scheme}.png`), fullPage: true });
     }
     await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'light' }]);
+    // From a small phone to a wide screen nothing sticks out sideways: a long line of the
+    // report scrolls within its block.
+    await roll('25');
+    await page.click('#grouped');
+    await idle();
+    for (const width of [320, 390, 768, 1920]) {
+      await page.setViewport({ width, height: 800 });
+      assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, `${width} px`);
+    }
+    await page.click('#grouped');
+    await idle();
     await page.setViewport({ width: 390, height: 844 });
     await roll('25');
     await page.click('#grouped');
