@@ -27,9 +27,9 @@ const clearButton = $('clear-history');
 const tools = { copy: $('copy'), link: $('copy-link'), text: $('text'), json: $('json'), csv: $('csv') };
 
 const formats = {
-  text: { extension: 'txt', type: 'text/plain;charset=utf-8', flag: null, extraLines: 1 },
-  json: { extension: 'json', type: 'application/json', flag: '--json', extraLines: 2 },
-  csv: { extension: 'csv', type: 'text/csv', flag: '--csv', extraLines: 1 },
+  text: { extension: 'txt', type: 'text/plain;charset=utf-8', flag: null, extraLines: 1, what: 'Report' },
+  json: { extension: 'json', type: 'application/json', flag: '--json', extraLines: 2, what: 'JSON document' },
+  csv: { extension: 'csv', type: 'text/csv', flag: '--csv', extraLines: 1, what: 'CSV table' },
 };
 
 // Compiled once: a worker started after a Cancel gets the same module.
@@ -272,7 +272,7 @@ async function save(kind) {
   const format = formats[kind];
   if (busy || !roll || (kind === 'csv' && !roll.facts.gems)) return;
   const name = words.fileName(roll, format.extension);
-  const target = await files.chooseFile(name, format.type);
+  const target = await files.chooseFile(name, format.type, format.what);
   if (target === 'declined') {
     say(`Not saved: no file was chosen for ${name}.`);
     return;

@@ -96,13 +96,13 @@ export async function blobOf(result, type) {
 
 // Asks where to save, where the browser lets the page write the file itself: a handle,
 // null where it does not (then the browser's downloads take the file), or 'declined'.
-export async function chooseFile(name, type) {
+export async function chooseFile(name, type, description) {
   if (typeof window.showSaveFilePicker !== 'function') return null;
   const extension = name.slice(name.lastIndexOf('.'));
   try {
     return await window.showSaveFilePicker({
       suggestedName: name,
-      types: [{ description: name, accept: { [type.split(';')[0]]: [extension] } }],
+      types: [{ description, accept: { [type.split(';')[0]]: [extension] } }],
     });
   } catch (failure) {
     if (failure.name === 'AbortError') return 'declined';

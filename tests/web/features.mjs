@@ -136,8 +136,8 @@ export async function featureChecks(h) {
     await roll('25');
     // A file chosen in the browser's picker, whose writing ends when the test says so.
     await page.evaluate(() => {
-      window.showSaveFilePicker = async ({ suggestedName }) => {
-        window.picked = suggestedName;
+      window.showSaveFilePicker = async (options) => {
+        window.picked = options;
         const chunks = [];
         return {
           createWritable: async () => new WritableStream({
@@ -153,6 +153,8 @@ export async function featureChecks(h) {
     assert.doesNotMatch(await statusText(), /Saved/);
     await page.evaluate(() => window.finishWriting());
     await waitForStatus(/^Saved kestrivo-25-12\.34\.56\.78\.csv, /);
+    assert.deepEqual(await page.evaluate(() => window.picked),
+      { suggestedName: 'kestrivo-25-12.34.56.78.csv', types: [{ description: 'CSV table', accept: { 'text/csv': ['.csv'] } }] });
     const written = Buffer.from(await page.evaluate(() => window.written));
     assert.equal(sha256(written), sha256(tool.run(['--seed', seed, '--csv', '--', '25'])));
     for (const [picker, told] of [
