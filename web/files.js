@@ -8,6 +8,7 @@ const mine = new Set(); // the names of this tab's report files, made or about t
 
 // The name of the next report file that this tab's worker writes: report-<tab>-<n>.dat.
 export function spillName() {
+  if (!navigator.storage?.getDirectory) return null; // not a secure origin: Blobs serve
   const name = `report-${tab}-${++serial}.dat`;
   mine.add(name);
   return name;
@@ -61,7 +62,8 @@ export async function dropFiles(keep = []) {
   closedTabs().then(removeFiles, () => {});
   const doomed = [...mine].filter((name) => !keep.includes(name));
   if (doomed.length === 0) return;
-  const directory = await navigator.storage.getDirectory();
+  const directory = await navigator.storage.getDirectory().catch(() => null);
+  if (!directory) return;
   await Promise.all(doomed.map((name) => directory.removeEntry(name).then(
     () => mine.delete(name),
     (failure) => failure.name === 'NotFoundError' && mine.delete(name))));

@@ -165,6 +165,9 @@ try {
     const file = await nextDownload(() => page.click('#text'));
     assert.equal(await fileDigest(file), sha256(expected));
     rmSync(file);
+    // And the next long roll as well.
+    await roll('200000');
+    assert.ok((await statusText()).startsWith('200,000 gems, '), await statusText());
   });
 
   await check('16,777,215 gems through OPFS: digest, memory, and the page answers meanwhile', async () => {
