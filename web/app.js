@@ -381,7 +381,17 @@ historyList.addEventListener('click', (event) => {
   const link = event.target.closest('a');
   if (!link || event.button !== 0 || event.ctrlKey || event.metaKey || event.shiftKey || event.altKey) return;
   event.preventDefault();
-  if (!busy) rollLinked(words.rollOfQuery(new URL(link.href).search));
+  const linked = words.rollOfQuery(new URL(link.href).search);
+  if (!busy) {
+    rollLinked(linked);
+  } else if (rolling) {
+    // Another roll asked for by name: the one going on gives way to it.
+    countField.value = linked.count;
+    seedField.value = linked.seed;
+    groupedSwitch.checked = linked.grouped;
+    pending = { ...linked, typed: true };
+    cancel();
+  }
 });
 clearButton.addEventListener('click', () => {
   store.clearRolls();

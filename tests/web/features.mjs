@@ -200,6 +200,15 @@ export async function featureChecks(h) {
     await idle();
     assert.equal(await reportText(), tool.report('5', '--summary'));
     assert.equal(search(), `?n=5&seed=${seed}&summary=1`);
+    // Followed while a long roll runs, a link takes its place.
+    await h.setGrouped(false);
+    await fill('#count', '16777215');
+    await page.click('#roll');
+    await page.waitForFunction(() => /%/.test(document.querySelector('#percent').textContent));
+    await page.click('#history-list li:nth-child(3) a');
+    await idle();
+    assert.equal(await reportText(), tool.report('22'));
+    assert.equal(search(), `?n=22&seed=${seed}`);
     await page.click('#clear-history');
     assert.deepEqual(await links(), []);
     await open();
