@@ -4,6 +4,7 @@
 // number of gems (for the progress bar and the file names) and the exact total.
 import * as files from './files.js';
 import * as store from './store.js';
+import * as view from './view.js';
 import * as words from './words.js';
 
 const shownLines = 100_001; // 100,000 gem lines and the total line
@@ -197,47 +198,13 @@ function rollPending() {
   if (next) roll(next);
 }
 
-// Puts the report into the block. A long one goes in runs of lines that the browser lays
-// out only when they scroll into view; the block's text stays the report's, byte for byte.
-const linesPerRun = 1000;
-function showText(text) {
-  if (text.length < 100_000) {
-    block.textContent = text;
-    return;
-  }
-  const runs = document.createDocumentFragment();
-  let from = 0;
-  while (from < text.length) {
-    let to = from;
-    let lines = 0;
-    while (lines < linesPerRun && to < text.length) {
-      const end = text.indexOf('\n', to);
-      to = end === -1 ? text.length : end + 1;
-      lines++;
-    }
-    const run = document.createElement('span');
-    run.className = 'run';
-    run.style.containIntrinsicBlockSize = `auto ${lines * 1.35}em`;
-    run.textContent = text.slice(from, to);
-    runs.append(run);
-    from = to;
-  }
-  block.replaceChildren(runs);
-}
-
-function heading(roll) {
-  const what = roll.facts.gems ? `${words.whole(roll.facts.gems)} ${roll.facts.gems === 1 ? 'gem' : 'gems'}`
-    : `Count ${words.quoted(roll.count)}`;
-  return `${what}, seed ${roll.seed}${roll.grouped ? ', grouped' : ''}`;
-}
-
 function present(roll) {
   const { result, facts } = roll;
   shown = roll;
-  title.textContent = heading(roll);
+  title.textContent = view.heading(roll);
   if (result.bytes && result.lines <= shownLines) {
     roll.text = new TextDecoder().decode(result.bytes);
-    showText(roll.text);
+    block.replaceChildren(view.reportNodes(roll.text));
   } else {
     // Too long to show: the total line, and the whole report as a file.
     const lines = result.tail.split('\r\n');
@@ -325,18 +292,7 @@ async function copy(text, what) {
 }
 
 function showHistory() {
-  const items = store.rolls().map((entry) => {
-    const link = document.createElement('a');
-    link.href = words.linkQuery(entry);
-    const noun = entry.gems === 1 ? 'gem' : 'gems';
-    const when = new Date(entry.when);
-    link.textContent = `${words.whole(entry.gems)} ${noun}, ${words.gp(entry.exactTotal)} gp`;
-    const item = document.createElement('li');
-    const details = ` — seed ${entry.seed}${entry.grouped ? ', grouped' : ''}, ` +
-      `${Number.isNaN(when.getTime()) ? '' : when.toLocaleString()}`;
-    item.append(link, details);
-    return item;
-  });
+  const items = store.rolls().map(view.historyItem);
   historyList.replaceChildren(...items);
   clearButton.disabled = items.length === 0;
   $('history-empty').hidden = items.length > 0;
