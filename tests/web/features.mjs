@@ -423,7 +423,7 @@ export async function featureChecks(h) {
     assert.ok(regions.includes(`25 gems, seed ${seed}`), JSON.stringify(regions));
     for (const scheme of ['light', 'dark']) {
       await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: scheme }]);
-      for (const count of ['25', '1e9']) {
+      for (const count of ['1e9', '25']) {
         await fresh();
         await roll(count);
         await fill('#seed', ''); // the placeholder shows
