@@ -8,6 +8,8 @@
 // The build force-includes this file into every translation unit (cmake/arithmetic.cmake),
 // which also refuses, while configuring, the flags that compilers announce by no macro.
 
+// Each message stays on one line, as the compiler shows it.
+// clang-format off
 #if defined(__FAST_MATH__)
 #error "KESTRIVO needs exact IEEE float arithmetic: build without -ffast-math and -Ofast"
 #endif
@@ -29,3 +31,4 @@
 #if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
 #error "KESTRIVO needs each float operation rounded to its own type, which x87 floats do not do: build with -msse2 -mfpmath=sse"
 #endif
+// clang-format on
