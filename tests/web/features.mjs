@@ -441,6 +441,9 @@ export async function featureChecks(h) {
     for (const width of [320, 390, 768, 1920]) {
       await page.setViewport({ width, height: 800 });
       assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, `${width} px`);
+      // ... and keeps each line of the summary whole, its columns in line.
+      assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('#report')).whiteSpace),
+        'pre', `${width} px`);
     }
     await page.click('#grouped');
     await idle();
