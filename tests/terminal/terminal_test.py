@@ -1076,17 +1076,27 @@ def for_each_signal(numbers, test):
             raise Failure("signal %d: %s" % (number, failure)) from failure
 
 
-def test_every_ending_signal_while_writing_restores_the_terminal(binary):
+def killed_while_writing(binary, name, numbers):
+    """Each signal, sent while the report is written, restores the terminal and then ends
+    the run by that signal."""
     def one(number):
-        run = interrupted_while_writing(binary, "ending-write-%d" % number,
+        run = interrupted_while_writing(binary, "%s-write-%d" % (name, number),
                                         lambda r, pid: os.kill(pid, number))
         check_death_by(run, number)
-    for_each_signal(ENDING_SIGNALS, one)
+    for_each_signal(numbers, one)
+
+
+def killed_at_the_prompt(binary, name, numbers):
+    for_each_signal(numbers, lambda number: interrupted_at_the_prompt(
+        binary, "%s-key-%d" % (name, number), lambda r, pid: os.kill(pid, number), number))
+
+
+def test_every_ending_signal_while_writing_restores_the_terminal(binary):
+    killed_while_writing(binary, "ending", ENDING_SIGNALS)
 
 
 def test_every_ending_signal_at_the_key_prompt_restores_the_terminal(binary):
-    for_each_signal(ENDING_SIGNALS, lambda number: interrupted_at_the_prompt(
-        binary, "ending-key-%d" % number, lambda r, pid: os.kill(pid, number), number))
+    killed_at_the_prompt(binary, "ending", ENDING_SIGNALS)
 
 
 def test_cpu_time_limit_while_writing_restores_the_terminal(binary):
@@ -1559,19 +1569,13 @@ def faults_handled():
 
 def test_every_fault_while_writing_restores_the_terminal(binary):
     faults_handled()
-
-    def one(number):
-        run = interrupted_while_writing(binary, "fault-write-%d" % number,
-                                        lambda r, pid: os.kill(pid, number))
-        check_death_by(run, number)
-    for_each_signal(FAULT_SIGNALS, one)
+    killed_while_writing(binary, "fault", FAULT_SIGNALS)
 
 
 def test_every_fault_at_the_key_prompt_restores_the_terminal(binary):
     """The wrapper's sh, like dash -i, leaves the modes as the run left them."""
     faults_handled()
-    for_each_signal(FAULT_SIGNALS, lambda number: interrupted_at_the_prompt(
-        binary, "fault-key-%d" % number, lambda r, pid: os.kill(pid, number), number))
+    killed_at_the_prompt(binary, "fault", FAULT_SIGNALS)
 
 
 def test_a_fault_ends_the_run_as_it_would_without_the_handler(binary):
