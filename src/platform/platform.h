@@ -98,6 +98,8 @@ struct ScreenNews {
 class Terminal {
  public:
   virtual ~Terminal() = default;
+  // True when standard input is a terminal and, where standard output is one too, the
+  // same one: a key read from another terminal would be taken from that terminal's shell.
   virtual bool standardInputIsTerminal() = 0;
   virtual bool standardOutputIsTerminal() = 0;
   // False when TERM is unset or "dumb": such a terminal gets plain lines, no control sequences.

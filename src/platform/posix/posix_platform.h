@@ -29,8 +29,6 @@ class FileSink final : public ByteSink {
 
 class PosixTerminal final : public Terminal {
  public:
-  // True only when standard input is the terminal of standard output, where the key
-  // prompt is shown: a key read from another terminal belongs to that terminal's shell.
   bool standardInputIsTerminal() override;
   bool standardOutputIsTerminal() override;
   bool takesControlSequences() override;
