@@ -166,6 +166,10 @@ function rollFields() {
 // What a roll is asked for, without what came of it.
 const askOf = ({ count, seed, typed, grouped }) => ({ count, seed, typed, grouped });
 
+// The tool's command line for a roll, with the flags of the form wanted.
+const argumentsOf = ({ count, seed, grouped }, ...flags) =>
+  ['--seed', seed, ...flags, ...(grouped ? ['--summary'] : []), '--', count];
+
 async function roll(asked) {
   if (busy) return;
   setBusy(true);
@@ -174,11 +178,11 @@ async function roll(asked) {
   say('Rolling… Esc or Cancel stops it.');
   try {
     await dropped;
-    const options = ['--seed', asked.seed, ...(asked.grouped ? ['--summary'] : [])];
-    const probe = await runTool(['--seed', asked.seed, '--json', '--summary', '--', asked.count]);
+    // The summary's JSON is small at any count, and tells the count and exact total first.
+    const probe = await runTool(argumentsOf({ ...asked, grouped: true }, '--json'));
     const facts = words.factsOf(new TextDecoder().decode(probe.bytes));
     const expected = asked.grouped || !facts.gems ? 0 : facts.gems + 1;
-    const result = await runTool([...options, '--', asked.count], expected);
+    const result = await runTool(argumentsOf(asked), expected);
     present({ ...askOf(asked), facts, result });
   } catch (failure) {
     history.replaceState(null, '', location.pathname);
@@ -268,9 +272,8 @@ async function makeFile(roll, format, name) {
   say(`Making ${name}… Esc or Cancel stops it.`);
   try {
     await files.dropFiles([roll.result.spillName]);
-    const args = ['--seed', roll.seed, format.flag, ...(roll.grouped ? ['--summary'] : []), '--', roll.count];
     const expected = roll.grouped ? 0 : roll.facts.gems + format.extraLines;
-    return await runTool(args, expected);
+    return await runTool(argumentsOf(roll, format.flag), expected);
   } catch (failure) {
     if (failure.message === 'cancelled') say('Cancelled. Nothing was saved.');
     else say(`Could not make ${name}: ${failure.message}`, 'error');

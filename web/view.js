@@ -2,8 +2,6 @@
 // entry of the recent rolls. Each returns what it makes; the page puts it in place.
 import * as words from './words.js';
 
-const gems = (n) => `${words.whole(n)} ${n === 1 ? 'gem' : 'gems'}`;
-
 // The report as nodes for its block. A long one goes in runs of lines that the browser
 // lays out only when they scroll into view; the block's text stays the report's, byte for
 // byte.
@@ -32,7 +30,7 @@ export function reportNodes(text) {
 
 // The report's heading, on screen and on paper: `25 gems, seed 12:34:56.78, grouped`.
 export function heading(roll) {
-  const what = roll.facts.gems ? gems(roll.facts.gems) : `Count ${words.quoted(roll.count)}`;
+  const what = roll.facts.gems ? words.gems(roll.facts.gems) : `Count ${words.quoted(roll.count)}`;
   return `${what}, seed ${roll.seed}${roll.grouped ? ', grouped' : ''}`;
 }
 
@@ -40,7 +38,7 @@ export function heading(roll) {
 export function historyItem(entry) {
   const link = document.createElement('a');
   link.href = words.linkQuery(entry);
-  link.textContent = `${gems(entry.gems)}, ${words.gp(entry.exactTotal)} gp`;
+  link.textContent = `${words.gems(entry.gems)}, ${words.gp(entry.exactTotal)} gp`;
   const when = new Date(entry.when);
   const item = document.createElement('li');
   item.append(link, ` — seed ${entry.seed}${entry.grouped ? ', grouped' : ''}, ` +

@@ -6,6 +6,8 @@ const seedForm = /^([01]?\d|2[0-3]):[0-5]\d:[0-5]\d(\.\d\d)?$/;
 
 export const isSeed = (text) => seedForm.test(text);
 export const whole = (n) => n.toLocaleString('en');
+// A number of gems in words: `1 gem`, `25 gems`.
+export const gems = (n) => `${whole(n)} ${n === 1 ? 'gem' : 'gems'}`;
 export const gp = (amount) => amount.toLocaleString('en', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 
 // A count as typed, short enough to quote in a sentence.
@@ -24,8 +26,7 @@ export function factsOf(json) {
 
 // The status after a roll that has gems: `25 gems, 2,696.20 gp in all`.
 export function totalSentence(facts) {
-  const noun = facts.gems === 1 ? 'gem' : 'gems';
-  return `${whole(facts.gems)} ${noun}, ${gp(facts.exactTotal)} gp in all`;
+  return `${gems(facts.gems)}, ${gp(facts.exactTotal)} gp in all`;
 }
 
 // The report's own total line is the tool's running sum in single precision, which drifts
